@@ -54,9 +54,9 @@ struct Quaternion {
         return v + q.w * t + Vector3::Cross(u, t);
     }
 
-    // Same rotation: q and -q are equal here, as with the engines' quaternions.
+    // Same rotation to within about 0.16 degrees; q and -q count as equal.
     friend constexpr bool operator==(const Quaternion& a, const Quaternion& b) {
-        return Dot(a, b) > 0.999999f;
+        return Mathf::Abs(Dot(a, b)) > 0.999999f;
     }
 
     Quaternion Normalized() const {

@@ -127,6 +127,9 @@ TEST(Quaternion, MultiplicationAppliesTheRightOperandFirst) {
     EXPECT_TRUE(SameRotation(q * Quaternion::Inverse(q), Quaternion::Identity()));
     EXPECT_TRUE(Near(Quaternion::Inverse(q) * (q * v), v));
     EXPECT_TRUE(Near(Quaternion::Identity() * v, v));
+
+    EXPECT_TRUE(q == Quaternion(-q.x, -q.y, -q.z, -q.w));
+    EXPECT_FALSE(q == Quaternion::Euler(10, 20, 31));
 }
 
 TEST(Quaternion, AngleAxisAndToAngleAxis) {
