@@ -275,7 +275,7 @@ bool Font::HasCharacter(char32_t codepoint) const { return Resolve(codepoint).fa
 
 int Font::FaceFor(char32_t codepoint) const { return Resolve(codepoint).face; }
 
-const Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize) {
+Font::GlyphEntry& Font::Lookup(char32_t codepoint, int pixelSize, bool render) {
     pixelSize = std::clamp(pixelSize, 1, 0xFFFF);
     const CharEntry entry = Resolve(codepoint);
     const bool real = entry.face >= 0;
@@ -283,9 +283,11 @@ const Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize) {
     const uint32_t glyphIndex = real ? entry.glyphIndex : 0;
 
     const uint64_t key = (static_cast<uint64_t>(face) << 56) | (static_cast<uint64_t>(pixelSize) << 32) | glyphIndex;
-    if (auto it = mGlyphs.find(key); it != mGlyphs.end()) return it->second;
+    auto [it, inserted] = mGlyphs.try_emplace(key);
+    GlyphEntry& slotEntry = it->second;
+    if (!inserted && (slotEntry.rendered || !render)) return slotEntry;
 
-    Glyph glyph;
+    Glyph& glyph = slotEntry.glyph;
     glyph.face = face;
     glyph.glyphIndex = glyphIndex;
     glyph.real = real;
@@ -293,21 +295,33 @@ const Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize) {
     data.SetSize(pixelSize);
     // Light hinting snaps outlines vertically only, which keeps UI text crisp
     // without distorting the shapes.
-    if (FT_Load_Glyph(data.face, glyphIndex, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) == 0 &&
-        FT_Render_Glyph(data.face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
-        const FT_GlyphSlot slot = data.face->glyph;
-        glyph.advance = static_cast<float>(slot->linearHoriAdvance) / 65536.0f;
-        glyph.bearingX = slot->bitmap_left;
-        glyph.bearingY = slot->bitmap_top;
-        const FT_Bitmap& bitmap = slot->bitmap;
-        if (bitmap.width > 0 && bitmap.rows > 0 && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.pitch > 0) {
-            glyph.width = static_cast<int>(bitmap.width);
-            glyph.height = static_cast<int>(bitmap.rows);
-            glyph.region = mAtlas.Allocate(glyph.width, glyph.height);
-            mAtlas.Write(glyph.region, bitmap.buffer, bitmap.pitch);
-        }
+    if (FT_Load_Glyph(data.face, glyphIndex, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0) {
+        slotEntry.rendered = render;   // nothing to draw; do not try again
+        return slotEntry;
     }
-    return mGlyphs.emplace(key, glyph).first->second;
+    FT_GlyphSlot slot = data.face->glyph;
+    // The unhinted advance keeps spacing even; pens are snapped per glyph.
+    glyph.advance = static_cast<float>(slot->linearHoriAdvance) / 65536.0f;
+    if (!render) return slotEntry;
+
+    slotEntry.rendered = true;
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return slotEntry;
+    glyph.bearingX = slot->bitmap_left;
+    glyph.bearingY = slot->bitmap_top;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.width > 0 && bitmap.rows > 0 && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.pitch > 0) {
+        glyph.width = static_cast<int>(bitmap.width);
+        glyph.height = static_cast<int>(bitmap.rows);
+        glyph.region = mAtlas.Allocate(glyph.width, glyph.height);
+        mAtlas.Write(glyph.region, bitmap.buffer, bitmap.pitch);
+    }
+    return slotEntry;
+}
+
+const Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize) { return Lookup(codepoint, pixelSize, true).glyph; }
+
+const Glyph& Font::GetGlyphMetrics(char32_t codepoint, int pixelSize) {
+    return Lookup(codepoint, pixelSize, false).glyph;
 }
 
 LineMetrics Font::GetLineMetrics(int pixelSize) const {

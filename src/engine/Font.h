@@ -6,6 +6,7 @@
 //   auto maybe = Font::TryLoad("Font/Korean");        // nullptr (and a warning) instead of throwing
 //   font->HasCharacter(U'設')                          // a real glyph somewhere in the chain?
 //   const Glyph& g = font->GetGlyph(U'A', 32);        // rasterised into font->Atlas() once
+//   font->GetGlyphMetrics(U'A', 32).advance          // measuring only, nothing rasterised
 //   font->GetLineMetrics(32)                          // ascender, descender, line height (pixels)
 //   font->Kerning(g1, g2, 32)                         // pixels, 0 when the face has no kerning
 //
@@ -100,6 +101,8 @@ public:
     // The glyph for a codepoint at a pixel size, rasterised into Atlas() on first
     // use; the missing-glyph box of the main face when no face has it.
     const Glyph& GetGlyph(char32_t codepoint, int pixelSize);
+    // Advance only (bitmap fields may be empty): measuring never fills the atlas.
+    const Glyph& GetGlyphMetrics(char32_t codepoint, int pixelSize);
     LineMetrics GetLineMetrics(int pixelSize) const;
     // Horizontal kerning between two glyphs of the same face, pixels; 0 across faces.
     float Kerning(const Glyph& left, const Glyph& right, int pixelSize) const;
@@ -116,12 +119,14 @@ private:
     Font(std::string name, std::vector<std::shared_ptr<FaceData>> faces);
     struct CharEntry { int face; uint32_t glyphIndex; };
     CharEntry Resolve(char32_t codepoint) const;
+    struct GlyphEntry { Glyph glyph; bool rendered = false; };
+    GlyphEntry& Lookup(char32_t codepoint, int pixelSize, bool render);
 
     std::string mName;
     std::vector<std::shared_ptr<FaceData>> mFaces;   // main face first
     GlyphAtlas mAtlas;
     mutable std::unordered_map<char32_t, CharEntry> mChars;   // codepoint -> face and glyph
-    std::unordered_map<uint64_t, Glyph> mGlyphs;              // (face, size, glyph) -> glyph
+    std::unordered_map<uint64_t, GlyphEntry> mGlyphs;             // (face, size, glyph) -> glyph
 };
 
 }  // namespace kubrin
