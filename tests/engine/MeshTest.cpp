@@ -1,0 +1,122 @@
+#include "engine/Mesh.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+
+namespace kubrin {
+namespace {
+
+// One unit quad in the z = 0 plane facing -z (towards a camera at -z).
+std::unique_ptr<Mesh> Quad() {
+    auto m = std::make_unique<Mesh>();
+    m->SetVertices({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}});
+    m->SetUVs(0, {{0, 0}, {0, 1}, {1, 0}, {1, 1}});
+    m->SetUVs(1, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}});
+    m->SetTriangles({0, 1, 2, 2, 1, 3}, IndexFormat::UInt16);
+    return m;
+}
+
+TEST(Mesh, ViewsShareStorageAndCopiesDoNot) {
+    auto m = Quad();
+    auto view = m->UV(1);
+    EXPECT_EQ(view.data(), m->UV(1).data());   // no copy per call
+    auto copy = m->GetUVs(1);
+    copy[2] = Vector2(9, 9);
+    EXPECT_EQ(m->UV(1)[2], Vector2(0.5f, 0.5f));   // editing the copy leaves the mesh alone
+    ASSERT_TRUE(m->SetUVs(1, std::move(copy)));
+    EXPECT_EQ(m->UV(1)[2], Vector2(9, 9));
+    EXPECT_TRUE(m->UV(5).empty());
+    EXPECT_EQ(m->Triangles().size(), 6u);
+    EXPECT_EQ(m->TriangleCount(), 2);
+}
+
+TEST(Mesh, GeometryVersionIgnoresUVAndNormalWrites) {
+    auto m = Quad();
+    const uint64_t g = m->GeometryVersion();
+    const uint64_t uv = m->UVVersion(1);
+    m->SetUVs(1, 2, std::vector<Vector2>{{1, 1}, {2, 2}});
+    m->SetUVs(1, m->GetUVs(1));
+    m->RecalculateNormals();
+    EXPECT_EQ(m->GeometryVersion(), g);
+    EXPECT_GT(m->UVVersion(1), uv);
+    m->SetTriangles({0, 2, 1});
+    EXPECT_GT(m->GeometryVersion(), g);
+    const uint64_t g2 = m->GeometryVersion();
+    m->SetVertices(m->GetVertices());
+    EXPECT_GT(m->GeometryVersion(), g2);
+}
+
+TEST(Mesh, SubRangeWriteChangesOnlyThatRange) {
+    auto m = Quad();
+    const std::vector<Vector2> two = {{3, 3}, {4, 4}};
+    ASSERT_TRUE(m->SetUVs(1, 1, two));
+    EXPECT_EQ(m->UV(1)[0], Vector2(0.5f, 0.5f));
+    EXPECT_EQ(m->UV(1)[1], Vector2(3, 3));
+    EXPECT_EQ(m->UV(1)[2], Vector2(4, 4));
+    EXPECT_EQ(m->UV(1)[3], Vector2(0.5f, 0.5f));
+}
+
+TEST(Mesh, RefusesInconsistentData) {
+    auto m = Quad();
+    Log::Capture capture;
+    struct Case {
+        const char* name;
+        bool ok;
+    } cases[] = {
+        {"normals too short", m->SetNormals({{0, 0, 1}})},
+        {"uv too long", m->SetUVs(0, std::vector<Vector2>(5))},
+        {"bad uv channel", m->SetUVs(2, std::vector<Vector2>(4))},
+        {"uv range past end", m->SetUVs(1, 3, std::vector<Vector2>(2))},
+        {"index past vertices", m->SetTriangles({0, 1, 4})},
+        {"not a multiple of three", m->SetTriangles({0, 1})},
+    };
+    for (const auto& c : cases) EXPECT_FALSE(c.ok) << c.name;
+    EXPECT_EQ(m->Triangles().size(), 6u);
+    EXPECT_EQ(m->UV(0).size(), 4u);
+    EXPECT_TRUE(capture.Contains("SetTriangles"));
+}
+
+TEST(Mesh, IndexFormatLimits) {
+    Mesh m;
+    m.SetVertices(std::vector<Vector3>(70000));
+    Log::Capture capture;
+    EXPECT_FALSE(m.SetTriangles({0, 1, 69999}, IndexFormat::UInt16));
+    EXPECT_TRUE(m.SetTriangles({0, 1, 69999}, IndexFormat::UInt32));
+    EXPECT_FALSE(m.SetIndexFormat(IndexFormat::UInt16));
+    EXPECT_EQ(m.GetIndexFormat(), IndexFormat::UInt32);
+    Mesh small;
+    small.SetVertices(std::vector<Vector3>(3));
+    ASSERT_TRUE(small.SetTriangles({0, 1, 2}));
+    EXPECT_TRUE(small.SetIndexFormat(IndexFormat::UInt32));
+    EXPECT_TRUE(small.IndexIs32Bit());
+}
+
+TEST(Mesh, NewVertexCountResizesOtherChannels) {
+    auto m = Quad();
+    m->SetVertices(std::vector<Vector3>(6, Vector3(1, 2, 3)));
+    EXPECT_EQ(m->UV(0).size(), 6u);
+    EXPECT_EQ(m->UV(1).size(), 6u);
+    EXPECT_TRUE(m->Normals().empty());   // never set, stays absent
+}
+
+TEST(Mesh, BoundsFollowVertices) {
+    Mesh m;
+    m.SetVertices({{-1, 2, 3}, {3, -2, 5}});
+    const Bounds& b = m.GetBounds();
+    EXPECT_EQ(b.center, Vector3(1, 0, 4));
+    EXPECT_EQ(b.extents, Vector3(2, 2, 1));
+    m.Clear();
+    EXPECT_EQ(m.VertexCount(), 0);
+    EXPECT_TRUE(m.Triangles().empty());
+}
+
+TEST(Mesh, RecalculatedNormalsPointToTheFront) {
+    auto m = Quad();   // cross(b - a, c - a) = cross((0,1,0), (1,0,0)) = (0,0,-1)
+    m->RecalculateNormals();
+    ASSERT_EQ(m->Normals().size(), 4u);
+    for (const Vector3& n : m->Normals()) EXPECT_EQ(n, Vector3(0, 0, -1));
+}
+
+}  // namespace
+}  // namespace kubrin
