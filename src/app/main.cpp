@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/InputScript.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 
@@ -15,6 +17,7 @@ constexpr const char* kHelp =
     "usage: kubrin [flags]\n"
     "\n"
     "  --frames N        run N frames, then exit (headless-friendly)\n"
+    "  --input-script FILE  play timed input events from FILE (format in the README)\n"
     "  --data-dir DIR    persistent data directory (env KUBRIN_DATA_DIR)\n"
     "  --cache-dir DIR   temporary cache directory (env KUBRIN_CACHE_DIR)\n"
     "  --res-dir DIR     shipped resources (env KUBRIN_RES_DIR; default: the data/ folder)\n"
@@ -57,6 +60,13 @@ int main(int argc, char** argv) {
             const char* v = value(a);
             if (!v) return Fail(std::string(a) + " needs a directory");
             (a == "--data-dir" ? paths.dataDir : a == "--cache-dir" ? paths.cacheDir : paths.resourceDir) = v;
+        } else if (a == "--input-script") {
+            const char* v = value(a);
+            if (!v) return Fail("--input-script needs a file");
+            InputScript script;
+            std::string error;
+            if (!InputScript::Load(v, script, error)) return Fail(error);
+            Input::PlayScript(std::move(script));
         } else if (a == "--quiet") {
             Log::SetEnabled(false);
         } else {
