@@ -1,9 +1,11 @@
 // kubrin: wires the platform layer and the game together and runs the frame loop.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/InputScript.h"
 #include "engine/Log.h"
@@ -21,6 +23,12 @@ constexpr const char* kHelp =
     "  --res-dir DIR     shipped resources (env KUBRIN_RES_DIR; default: the data/ folder)\n"
     "  --quiet           turn the engine log off (warnings and errors still show)\n"
     "  --help            show this text\n";
+
+volatile std::sig_atomic_t sStopRequested = 0;
+
+void OnStopSignal(int) {
+    sStopRequested = 1;
+}
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "kubrin: %s\n(see --help)\n", message.c_str());
@@ -67,6 +75,15 @@ int main(int argc, char** argv) {
     }
     Paths::Resolve(paths);
     Log::Info("Kubrin", std::string("data ") + Paths::PersistentDataPath().string());
-    (void)frames;
+
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    Engine engine;
+    engine.GetClock().SetTargetFrameRate(60);  // until the game sets its own
+    RunOptions run;
+    run.frames = frames;
+    run.pace = frames < 0;  // a counted run goes as fast as it can
+    run.shouldStop = [] { return sStopRequested != 0; };
+    engine.Run(run);
     return 0;
 }

@@ -146,7 +146,7 @@ Tag ParseTag(std::string_view text, size_t pos) {
             const std::string_view attr = rest.substr(start, i - start);
             if (attr.empty()) continue;
             const size_t eq = attr.find('=');
-            if (eq == std::string_view::npos) return tag;
+            if (eq == std::string_view::npos) continue;   // part of a spaced name value
             const std::string_view key = attr.substr(0, eq);
             const std::string_view value = attr.substr(eq + 1);
             if (EqualsIgnoreCase(key, "size")) {
