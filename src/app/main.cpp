@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnStopSignal);
     Engine engine;
     engine.GetClock().SetTargetFrameRate(60);  // until the game sets its own
+    engine.OnSampleInput().Add([] { Input::Sample(); });
     RunOptions run;
     run.frames = frames;
     run.pace = frames < 0;  // a counted run goes as fast as it can
