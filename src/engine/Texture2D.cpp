@@ -8,6 +8,8 @@
 
 #include "engine/ImageCodec.h"
 #include "engine/Log.h"
+#include "engine/RenderTexture.h"
+#include "engine/Renderer.h"
 
 namespace kubrin {
 
@@ -262,6 +264,38 @@ std::vector<uint8_t> Texture2D::EncodeToPNG() const {
         png.clear();
     }
     return png;
+}
+
+// [SECTION] Read-back
+
+bool Texture2D::ReadPixels(const Rect& source, int destX, int destY, bool recalculateMipMaps) {
+    (void)recalculateMipMaps;
+    RequireReadable("ReadPixels");
+    if (!GpuResource::HasContext()) return false;
+    const auto& active = RenderTexture::Active();
+    const uint32_t fbo = active ? active->ReadFramebuffer() : Renderer::ScreenReadFramebuffer();
+    int fw = 0, fh = 0;
+    Renderer::TargetSize(active.get(), fw, fh);
+    // Clip the source to the framebuffer and the destination to this texture.
+    int sx = int(std::lround(source.x)), sy = int(std::lround(source.y));
+    int w = int(std::lround(source.width)), h = int(std::lround(source.height));
+    if (sx < 0) { destX -= sx; w += sx; sx = 0; }
+    if (sy < 0) { destY -= sy; h += sy; sy = 0; }
+    if (destX < 0) { sx -= destX; w += destX; destX = 0; }
+    if (destY < 0) { sy -= destY; h += destY; destY = 0; }
+    w = std::min({w, fw - sx, mWidth - destX});
+    h = std::min({h, fh - sy, mHeight - destY});
+    if (w <= 0 || h <= 0) return false;
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(sx, sy, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+            WritePixel(mFormat, &mPixels[Offset(destX + x, destY + y)], Color32(p[0], p[1], p[2], p[3]));
+        }
+    return true;
 }
 
 // [SECTION] Upload

@@ -63,6 +63,13 @@ public:
     bool LoadImage(std::span<const uint8_t> bytes, bool markNonReadable = false, std::string* error = nullptr);
     std::vector<uint8_t> EncodeToPNG() const;   // empty on failure
 
+    // [SECTION] Read-back
+    // Copies the `source` pixel rectangle of the active render texture (or of
+    // the screen when none is active) to (destX, destY) of this texture; the
+    // part outside either is skipped. Call Apply to upload. False without a
+    // GL context or when nothing overlaps.
+    bool ReadPixels(const Rect& source, int destX, int destY, bool recalculateMipMaps = true);
+
     // [SECTION] Size and upload
     // Marks the GPU copy stale; `makeNoLongerReadable` drops the CPU pixels
     // once they have been uploaded (they must not be touched afterwards).

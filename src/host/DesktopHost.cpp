@@ -12,9 +12,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Clipboard.h"
+#include "engine/Engine.h"
 #include "engine/ImageCodec.h"
 #include "engine/Log.h"
+#include "engine/Node.h"
 #include "engine/Paths.h"
+#include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "host/Locale.h"
 #include "host/UserDirs.h"
@@ -159,10 +162,20 @@ DesktopHost::DesktopHost(DesktopHostSettings settings) {
                           ", opener " + (mOpenCommand.empty() ? std::string("none") : mOpenCommand[0]));
 }
 
-DesktopHost::~DesktopHost() = default;
+DesktopHost::~DesktopHost() { DetachEngine(); }
 
 void DesktopHost::SetToastHandler(ToastHandler handler) { mToastHandler = std::move(handler); }
-void DesktopHost::SetAppMessageSink(AppMessageSink sink) { mAppMessageSink = std::move(sink); }
+void DesktopHost::AttachEngine(Engine& engine) {
+    DetachEngine();
+    mEngine = &engine;
+    mFrameListener = engine.OnSampleInput().Add([this] { Pump(); });
+}
+
+void DesktopHost::DetachEngine() {
+    if (mEngine) mEngine->OnSampleInput().Remove(mFrameListener);
+    mEngine = nullptr;
+    mFrameListener = {};
+}
 
 void DesktopHost::Toast(const std::string& text) {
     if (text.empty()) return;
@@ -429,7 +442,8 @@ void DesktopHost::Pump() {
     std::vector<AppMessage> batch;
     batch.swap(mToApp);
     for (const AppMessage& m : batch) {
-        const bool taken = mAppMessageSink && mAppMessageSink(m.node, m.method, m.json);
+        Node* node = mEngine ? mEngine->GetScene().Find(m.node) : nullptr;
+        const bool taken = node && node->SendMessage(m.method, m.json, SendMessageOptions::DontRequireReceiver);
         if (!taken) Log::Warning(kLabel, "no handler " + m.node + "." + m.method + " for " + m.json);
     }
 

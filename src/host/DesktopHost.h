@@ -12,8 +12,9 @@
 //                    argument vector (default: xdg-open when installed), never a shell
 //   chests           due times kept in <data>/chest_notifications.json, and logged
 //   clipboard        the engine's clipboard; the toast text goes back to the app
-//   messages         host -> app messages wait for the next frame boundary (Pump) and
-//                    reach the named handler of a scene script as the JSON text of a message
+//   messages         host -> app messages wait for the next frame boundary (Pump, at the
+//                    start of the engine's next frame) and reach the named handler of a
+//                    scene script as the JSON text of a message
 //   ads, consent, news feed: received and logged; no answers yet.
 #include <cstdint>
 #include <filesystem>
@@ -23,10 +24,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Multicast.h"
 #include "host/HostBridge.h"
 #include "host/Launcher.h"
 
 namespace kubrin {
+
+class Engine;
 
 struct DesktopHostSettings {
     std::filesystem::path dataDir;                          // empty: the persistent data directory
@@ -52,11 +56,13 @@ public:
     // [SECTION] Desktop wiring (main and tests)
     using ToastHandler = std::function<void(const std::string& text)>;
     void SetToastHandler(ToastHandler handler);             // default: a log line
-    // Delivers one message text by name; true when a handler took it.
-    using AppMessageSink = std::function<bool(const std::string& node, const std::string& method,
-                                              const std::string& json)>;
-    void SetAppMessageSink(AppMessageSink sink);
-    // Queues a message for the app; it is delivered at the next Pump.
+    // Pumps at the start of each of the engine's frames (before any script
+    // runs) and delivers app messages to its scene. The engine must outlive
+    // the host, or be detached first.
+    void AttachEngine(Engine& engine);
+    void DetachEngine();
+    // Queues a message for the app: at the next Pump its JSON text goes to
+    // the handler `method` (Script::RegisterMessage) of the node named `node`.
     void PostToApp(std::string node, std::string method, int32_t what, int32_t arg1, int32_t arg2,
                    std::string extra = {});
     void OnAppPause();    // MSG_ON_PAUSE with the wall time in ms
@@ -103,7 +109,9 @@ public:
     void TrackEvent(std::string_view event, std::optional<int32_t> count) override;
     void TrackEventTotalCount(std::string_view event, int32_t count) override;
 
-    void Pump() override;   // due host messages, then app messages, then finished openers
+    // The frame boundary: due host messages, then app messages, then
+    // finished openers. Called by the attached engine; tests may call it.
+    void Pump();
 
 private:
     struct Outgoing {
@@ -135,7 +143,8 @@ private:
     std::vector<Outgoing> mDelayed;     // PostMessage, waiting for their time
     std::vector<AppMessage> mToApp;     // waiting for the next Pump
     ToastHandler mToastHandler;
-    AppMessageSink mAppMessageSink;
+    Engine* mEngine = nullptr;          // where app messages go
+    ListenerId mFrameListener;
     Launcher mLauncher;
 };
 

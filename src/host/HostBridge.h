@@ -10,8 +10,9 @@
 // hands it to AppUtils::SetHost.
 //
 // Messages back to the app are the JSON text of a message
-// {"what", "arg1", "arg2", "extra"} delivered by name to a method of a scene
-// script, between frames (see Pump).
+// {"what", "arg1", "arg2", "extra"} that the host delivers between frames by
+// name to a method of a scene script (Node::SendMessage): "HandleAppMessage"
+// of the root node "GameMain", "HandleMessage" of the ad manager.
 //
 // Every call is made on the main thread. Texts are UTF-8.
 #include <cstdint>
@@ -67,11 +68,6 @@ public:
                                      std::string_view entrance) = 0;
     virtual void TrackEvent(std::string_view event, std::optional<int32_t> count) = 0;
     virtual void TrackEventTotalCount(std::string_view event, int32_t count) = 0;
-
-    // [SECTION] Frame boundary
-    // Called by the frame loop between frames: the host hands its pending
-    // messages to the app and finishes work that was due.
-    virtual void Pump() {}
 };
 
 }  // namespace kubrin

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Clipboard.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+#include "engine/Script.h"
 #include "engine/Log.h"
 #include "engine/Screen.h"
 #include "host/DesktopHost.h"
@@ -96,7 +101,56 @@ DecodedRows ReadPng(const fs::path& file, int channels) {
     return out;
 }
 
+// A scene script that takes the host's messages under one name.
+class Receiver : public Script {
+public:
+    explicit Receiver(std::string method) {
+        RegisterMessage(std::move(method), [this](std::string_view json) {
+            received.push_back(Message::Obtain(json));
+            updatesBefore.push_back(updates);
+        });
+    }
+    std::vector<Message> received;
+    std::vector<int> updatesBefore;   // how many frames had updated the script when each arrived
+    int updates = 0;
+
+protected:
+    void Update() override { ++updates; }
+};
+
 }  // namespace
+
+// [SECTION] Messages to the app
+
+TEST_F(DesktopHostTest, PauseAndResumeReachTheRootHandlerInTheNextFrame) {
+    Engine engine;
+    auto* root = engine.GetScene().CreateNode(DesktopHost::APP_NODE)->AddComponent<Receiver>(DesktopHost::APP_METHOD);
+    DesktopHost host(Settings());
+    host.AttachEngine(engine);
+    engine.Step(0.016f);
+
+    const int64_t before = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+    host.OnAppPause();
+    host.OnAppResume();
+    host.PostToApp("Nobody", "HandleAppMessage", 4405, 1, 0);   // no such node: dropped with a warning
+    EXPECT_TRUE(root->received.empty());
+    engine.Step(0.016f);
+    ASSERT_EQ(root->received.size(), 2u);
+    EXPECT_EQ(root->received[0].what, 12);
+    EXPECT_EQ(root->received[1].what, 13);
+    EXPECT_GE(std::stoll(root->received[0].extra), before);
+    EXPECT_EQ(root->updatesBefore, (std::vector<int>{1, 1}));   // before the frame's scripts ran
+    EXPECT_TRUE(log.Contains("no handler Nobody.HandleAppMessage"));
+
+    engine.Step(0.016f);
+    EXPECT_EQ(root->received.size(), 2u);   // each message once
+    host.DetachEngine();
+    host.OnAppPause();
+    engine.Step(0.016f);
+    EXPECT_EQ(root->received.size(), 2u);
+}
 
 // [SECTION] Pictures
 
@@ -155,22 +209,18 @@ TEST_F(DesktopHostTest, SaveToGalleryRefusesBadInput) {
 
 TEST_F(DesktopHostTest, SaveToGalleryAnswersTheNamedHandler) {
     WriteText(dir / "raw", RawPicture(2, 2, 3));
+    Engine engine;
+    auto* share = engine.GetScene().CreateNode("ShareNode")->AddComponent<Receiver>("OnSaved");
     DesktopHost host(Settings());
-    std::vector<std::string> delivered;
-    host.SetAppMessageSink([&](const std::string& node, const std::string& method, const std::string& json) {
-        delivered.push_back(node + "." + method + " " + json);
-        return true;
-    });
+    host.AttachEngine(engine);
     ASSERT_TRUE(host.SaveImageToGallery((dir / "raw").string(), 2, 2, false, "Save", "ShareNode", "OnSaved"));
     EXPECT_FALSE(host.SaveImageToGallery((dir / "absent").string(), 2, 2, false, "Save", "ShareNode", "OnSaved"));
-    EXPECT_TRUE(delivered.empty());   // answers wait for the frame boundary
-    host.Pump();
-    ASSERT_EQ(delivered.size(), 2u);
-    const Message ok = Message::Obtain(delivered[0].substr(delivered[0].find(' ') + 1));
-    EXPECT_TRUE(delivered[0].starts_with("ShareNode.OnSaved "));
-    EXPECT_EQ(ok.arg1, 1);
-    EXPECT_EQ(fs::path(ok.extra).parent_path(), dir / "Pictures" / "Kubrin");
-    EXPECT_EQ(Message::Obtain(delivered[1].substr(delivered[1].find(' ') + 1)).arg1, 0);
+    EXPECT_TRUE(share->received.empty());   // answers wait for the frame boundary
+    engine.Step(0.016f);
+    ASSERT_EQ(share->received.size(), 2u);
+    EXPECT_EQ(share->received[0].arg1, 1);
+    EXPECT_EQ(fs::path(share->received[0].extra).parent_path(), dir / "Pictures" / "Kubrin");
+    EXPECT_EQ(share->received[1].arg1, 0);
 }
 
 TEST_F(DesktopHostTest, ShareSavesThePictureAndOpensIt) {
@@ -225,7 +275,10 @@ TEST_F(DesktopHostTest, OpensOnlyWebLinksAsOneArgument) {
         host.OpenUrl(c.url);
         if (c.opens) expected.push_back(c.url);
     }
-    EXPECT_EQ(Opened(host), expected);
+    auto opened = Opened(host);   // the openers run side by side: any order
+    std::sort(opened.begin(), opened.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(opened, expected);
 }
 
 TEST_F(DesktopHostTest, StorePageMessageOpensTheStorePage) {

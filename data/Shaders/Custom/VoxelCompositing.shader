@@ -1,0 +1,94 @@
+// The colouring view of a voxel model.
+//   _MainTex      palette texture, sampled at the first UV: the voxel's colour
+//   _SecondTex    numbers atlas (coverage in alpha), sampled at the second UV
+//   _NumbersGrid  (columns, rows) of the atlas
+//   _ModelEnlarge 0..1 as the player zooms in: numbers fade in
+// A second UV inside the cell of palette 0 marks a filled voxel (full
+// colour); one below the atlas (v < 0, shifted by (0, -1.25)) marks a voxel
+// of the current palette, which is highlighted. Other voxels are unfilled:
+// a light, desaturated version of their colour with a fine cube outline.
+@queue 2000
+@cull Back
+@zwrite On
+@default _NumbersGrid 8 4 0 0
+@default _ModelEnlarge 0
+@default _HighlightColor 0.36 0.42 0.56 1
+@default _NumberColor 0.20 0.22 0.26 1
+@vertex
+uniform vec4 _NumbersGrid;
+out vec2 v_UV;
+out vec2 v_AtlasUV;
+out vec3 v_Normal;
+flat out int v_State;   // 0 unfilled, 1 filled, 2 current palette
+void main() {
+    gl_Position = kubrin_MatrixVP * (kubrin_ObjectToWorld * vec4(in_Position, 1.0));
+    v_Normal = normalize(kubrin_NormalMatrix * in_Normal);
+    v_UV = in_UV0;
+    vec2 cell = 1.0 / max(_NumbersGrid.xy, vec2(1.0));
+    vec2 uv2 = in_UV1;
+    int state = 0;
+    if (uv2.y < 0.0) {
+        state = 2;
+        uv2 += vec2(0.0, 1.25);
+    } else if (all(lessThan(abs(uv2 - vec2(0.5 * cell.x, 1.0 - 0.5 * cell.y)), 0.25 * cell))) {
+        state = 1;
+    }
+    v_AtlasUV = uv2;
+    v_State = state;
+}
+@fragment
+@include Common/Lighting.glsl
+uniform sampler2D _MainTex;
+uniform sampler2D _SecondTex;
+uniform vec4 _SecondTex_TexelSize;
+uniform vec4 _NumbersGrid;
+uniform float _ModelEnlarge;
+uniform vec4 _HighlightColor;
+uniform vec4 _NumberColor;
+in vec2 v_UV;
+in vec2 v_AtlasUV;
+in vec3 v_Normal;
+flat in int v_State;
+
+void main() {
+    vec3 base = texture(_MainTex, v_UV).rgb;
+    vec3 light = VoxelLight(normalize(v_Normal));
+    if (v_State == 1) {
+        out_Color = vec4(base * light, 1.0);
+        return;
+    }
+    float enlarge = clamp(_ModelEnlarge, 0.0, 1.0);
+    vec2 grid = max(_NumbersGrid.xy, vec2(1.0));
+
+    // Position inside the face (0..1 each way) from the number cell it maps to.
+    vec2 cellPos = v_AtlasUV * grid;
+    vec2 cellIndex = floor(cellPos);
+    vec2 local = cellPos - cellIndex;
+
+    // The number: sampled inside its own cell only, so neighbours never bleed in.
+    vec2 margin = 0.5 * _SecondTex_TexelSize.xy * grid;
+    vec2 atlasUV = (cellIndex + clamp(local, margin, 1.0 - margin)) / grid;
+    float coverage = texture(_SecondTex, atlasUV).a;
+    float numberAlpha = coverage * smoothstep(0.0, 1.0, enlarge);
+
+    // Unfilled: a pale, desaturated version of the colour, paler still when
+    // zoomed in so the numbers stand out.
+    vec3 grey = vec3(Luma(base));
+    vec3 pastel = mix(base, grey, 0.55);
+    vec3 face = mix(pastel, vec3(1.0), mix(0.45, 0.62, enlarge));
+    vec3 numberColor = _NumberColor.rgb;
+    if (v_State == 2) {
+        // Current palette: a cool, darker tile with a light number, visible at every zoom.
+        face = mix(face, _HighlightColor.rgb, 0.78);
+        numberColor = vec3(0.97, 0.97, 1.0);
+    }
+
+    // A fine outline around every unfilled cube face, antialiased.
+    float edge = min(min(local.x, 1.0 - local.x), min(local.y, 1.0 - local.y));
+    float width = fwidth(edge);
+    float outline = 1.0 - smoothstep(0.025, 0.025 + max(width, 1e-4) * 1.5, edge);
+    face *= 1.0 - outline * mix(0.10, 0.18, enlarge);
+
+    vec3 c = mix(face, numberColor, numberAlpha) * light;
+    out_Color = vec4(c, 1.0);
+}

@@ -1,0 +1,201 @@
+#include "core/Voxel.h"
+
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "core/MathUtil.h"
+
+namespace kubrin {
+
+std::array<std::array<int32_t, Voxel::IndexPerFace>, Voxel::Faces> Voxel::sCube2xTriangles{};
+std::array<std::array<Vector3, Voxel::VerticePerFace>, Voxel::Faces> Voxel::sCube2xVertices{};
+std::array<std::array<Vector3, Voxel::VerticePerFace>, Voxel::Faces> Voxel::sCube2xNormals{};
+bool Voxel::sCube2xCreated = false;
+
+namespace {
+
+constexpr int kFieldMask = (1 << Voxel::HashShift) - 1;   // 0x3FF
+
+// Rounds to nearest, ties to even, and offsets into the unsigned key field;
+// false when the value does not fit.
+bool KeyField(float doubled, int32_t& field) {
+    const float rounded = std::nearbyint(doubled);
+    if (!(rounded >= -Voxel::HashOffset && rounded < Voxel::HashOffset)) return false;
+    field = static_cast<int32_t>(rounded) + Voxel::HashOffset;
+    return true;
+}
+
+// T(+0.5, +0.5, 0) * X * T(-0.5, -0.5, 0): X turns or mirrors the unit
+// square about its centre. The quarter turn takes (1, 0) to (0, 1) and is
+// written with exact entries so the cell corners come out exact.
+Matrix4x4 CellMatrix(const Matrix4x4& x) {
+    return Matrix4x4::Translate({0.5f, 0.5f, 0.0f}) * x * Matrix4x4::Translate({-0.5f, -0.5f, 0.0f});
+}
+
+std::array<Matrix4x4, Voxel::Faces> BuildUVMatrices() {
+    Matrix4x4 quarterTurn = Matrix4x4::Identity();
+    quarterTurn(0, 0) = 0.0f;
+    quarterTurn(0, 1) = -1.0f;
+    quarterTurn(1, 0) = 1.0f;
+    quarterTurn(1, 1) = 0.0f;
+    const Matrix4x4 mirrorX = Matrix4x4::Scale({-1.0f, 1.0f, 1.0f});
+    const Matrix4x4 mirrorY = Matrix4x4::Scale({1.0f, -1.0f, 1.0f});
+    return {
+        CellMatrix(quarterTurn),             // -x: (1 - v, u)
+        CellMatrix(mirrorX * quarterTurn),   // +x: (v, u)
+        CellMatrix(quarterTurn),             // -y: (1 - v, u)
+        CellMatrix(mirrorY * quarterTurn),   // +y: (1 - v, 1 - u)
+        CellMatrix(Matrix4x4::Identity()),   // -z: (u, v)
+        CellMatrix(mirrorX),                 // +z: (1 - u, v)
+    };
+}
+
+}  // namespace
+
+Voxel::Voxel(int32_t originHash) : OriginHash(originHash), Origin(DecodeOrigin(originHash)) {}
+
+Vector3 Voxel::DecodeOrigin(int32_t key) {
+    return Vector3(static_cast<float>(((key >> (2 * HashShift)) & kFieldMask) - HashOffset),
+                   static_cast<float>(((key >> HashShift) & kFieldMask) - HashOffset),
+                   static_cast<float>((key & kFieldMask) - HashOffset)) *
+           0.5f;
+}
+
+void Voxel::AddTriangleIndex3(int32_t index3, const Vector3& normal) {
+    mTriangleIndex3s.push_back(index3);
+    const int32_t face = GetNormalIndex(normal);
+    if (face >= 0) FaceFlags |= 1 << face;
+}
+
+std::string Voxel::ToString() const {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "Voxel:(%.1f, %.1f, %.1f)", Origin.x, Origin.y, Origin.z);
+    return buffer;
+}
+
+int32_t Voxel::GetNormalIndex(const Vector3& normal) {
+    for (int axis = 0; axis < 3; ++axis) {
+        if (normal[axis] < -0.5f) return 2 * axis;
+        if (normal[axis] > 0.5f) return 2 * axis + 1;
+    }
+    return -1;
+}
+
+bool Voxel::IsFaceDiagonal(const Vector3& a, const Vector3& b) {
+    return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z) > 1.5f;
+}
+
+bool Voxel::IsUVDiagonal(const Vector2& a, const Vector2& b) {
+    const Vector2 d = a - b;
+    return MathUtil::IsZero(d.x) && MathUtil::IsZero(d.y);
+}
+
+int32_t Voxel::VoxelHash(const Vector3& a, const Vector3& b, const Vector3& normal) {
+    // a + b is twice the face centre; stepping back by the normal reaches
+    // twice the cube centre.
+    const Vector3 doubled = a + b - normal;
+    int32_t x, y, z;
+    if (!KeyField(doubled.x, x) || !KeyField(doubled.y, y) || !KeyField(doubled.z, z)) return OutOfRangeHash;
+    return (x << (2 * HashShift)) | (y << HashShift) | z;
+}
+
+int32_t Voxel::GetVoxelHash(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& normal) {
+    if (IsFaceDiagonal(a, b)) return VoxelHash(a, b, normal);
+    if (IsFaceDiagonal(b, c)) return VoxelHash(b, c, normal);
+    if (IsFaceDiagonal(a, c)) return VoxelHash(a, c, normal);
+    return -1;
+}
+
+Vector2 Voxel::GetPaletteUV(const Vector2& t0, const Vector2& t1, const Vector2& t2) {
+    if (IsUVDiagonal(t0, t1)) return (t0 + t1) / 2.0f;
+    if (IsUVDiagonal(t0, t2)) return (t0 + t2) / 2.0f;
+    if (IsUVDiagonal(t1, t2)) return (t1 + t2) / 2.0f;
+    return (t0 + t1 + t2) / 3.0f;
+}
+
+int32_t Voxel::GetPalette(const Vector2& t0, const Vector2& t1, const Vector2& t2, std::vector<Vector2>& paletteUVs) {
+    return FindPaletteUV(GetPaletteUV(t0, t1, t2), paletteUVs);
+}
+
+int32_t Voxel::FindPaletteUV(const Vector2& m, std::vector<Vector2>& paletteUVs) {
+    for (size_t i = 0; i < paletteUVs.size(); ++i) {
+        const Vector2& e = paletteUVs[i];
+        if (MathUtil::IsZero(std::fabs(m.x - e.x) + std::fabs(m.y - e.y))) return static_cast<int32_t>(i + 1);
+    }
+    paletteUVs.push_back(m);
+    return static_cast<int32_t>(paletteUVs.size());
+}
+
+const std::array<Matrix4x4, Voxel::Faces>& Voxel::UVMatrices() {
+    static const std::array<Matrix4x4, Faces> sUVMatrix = BuildUVMatrices();
+    return sUVMatrix;
+}
+
+namespace {
+// Cell-local UVs are always corners of the unit cell, so each face's matrix
+// is applied once per corner here and looked up per vertex: [face][u + 2v].
+using CornerTable = std::array<std::array<Vector2, 4>, Voxel::Faces>;
+const CornerTable& TurnedCorners() {
+    static const CornerTable table = [] {
+        CornerTable t{};
+        for (int face = 0; face < Voxel::Faces; ++face)
+            for (int corner = 0; corner < 4; ++corner) {
+                const Vector3 p = Voxel::UVMatrices()[face].MultiplyPoint(
+                    Vector3(static_cast<float>(corner & 1), static_cast<float>(corner >> 1), 0.0f));
+                t[face][corner] = Vector2(p.x, p.y);
+            }
+        return t;
+    }();
+    return table;
+}
+}  // namespace
+
+void Voxel::GetUV2(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& normal,
+                   std::array<Vector2, 3>& out) {
+    Vector3 centre = Vector3::Zero();
+    if (IsFaceDiagonal(a, b)) centre = (a + b) / 2.0f;
+    else if (IsFaceDiagonal(b, c)) centre = (b + c) / 2.0f;
+    else if (IsFaceDiagonal(a, c)) centre = (a + c) / 2.0f;
+    const Vector3 offsets[3] = {a - centre, b - centre, c - centre};
+
+    // Corner per vertex as u + 2v of the cell-local UV.
+    int corners[3] = {0, 0, 0};
+    int axis = -1;
+    for (int i = 0; i < 3 && axis < 0; ++i) {
+        if (std::nearbyint(normal[i]) != 0.0f) axis = i;
+    }
+    if (axis >= 0) {
+        const int s = (axis + 1) % 3;
+        const int t = (axis + 2) % 3;
+        for (int v = 0; v < 3; ++v) corners[v] = (offsets[v][s] < 0.0f ? 0 : 1) + (offsets[v][t] < 0.0f ? 0 : 2);
+    }
+    // A normal with no dominant axis has no face to turn the number for; its
+    // vertices keep the cell's corner instead of indexing past the table.
+    const int32_t face = GetNormalIndex(normal);
+    if (face < 0) {
+        out = {Vector2::Zero(), Vector2::Zero(), Vector2::Zero()};
+        return;
+    }
+    const auto& turned = TurnedCorners()[face];
+    for (int v = 0; v < 3; ++v) out[v] = turned[corners[v]];
+}
+
+void Voxel::CreateCube2x() {
+    if (sCube2xCreated) return;
+    for (int k = 0; k < Faces; ++k) {
+        const Vector3 n = Normals[k];
+        const int axis = k / 2;
+        const bool positive = (k & 1) != 0;
+        Vector3 u = Vector3::Zero(), v = Vector3::Zero();
+        u[(axis + 1) % 3] = 1.0f;
+        v[(axis + 2) % 3] = 1.0f;
+        if (!positive) std::swap(u, v);
+        sCube2xVertices[k] = {n - u - v, n + u - v, n - u + v, n + u + v};
+        sCube2xNormals[k] = {n, n, n, n};
+        sCube2xTriangles[k] = {1, 2, 0, 2, 1, 3};
+    }
+    sCube2xCreated = true;
+}
+
+}  // namespace kubrin

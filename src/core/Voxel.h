@@ -1,0 +1,99 @@
+#pragma once
+// Voxel: one cube of a model, found by grouping the mesh's triangles by the
+// cube they belong to.
+//
+//   Voxel v(key);                          key = OriginHash, Origin decoded from it
+//   Voxel::GetVoxelHash(a, b, c, normal)   the key of a triangle (-1: no face diagonal)
+//   Voxel::GetPalette(t0, t1, t2, uvs)     1-based palette index of a triangle's colour UV
+//   Voxel::GetUV2(a, b, c, normal, out)    cell-local number UVs, turned per face
+//   Voxel::CreateCube2x()                  the side-2 cube template the replay builds with
+//
+// Face directions, everywhere in the colouring core: 0 -x, 1 +x, 2 -y, 3 +y,
+// 4 -z, 5 +z; the opposite of face k is k ^ 1.
+//
+// Key layout: bits 20-29, 10-19 and 0-9 hold the doubled cube centre's x, y
+// and z, each rounded (ties to even) and offset by 512, so centres must lie
+// within -256..255.5 mesh units.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/TriangleIndexList.h"
+#include "engine/Math.h"
+
+namespace kubrin {
+
+class Voxel {
+public:
+    static constexpr int Faces = 6;
+    static constexpr int HashShift = 10;
+    static constexpr int HashOffset = 512;
+    static constexpr int VerticePerFace = 4;
+    static constexpr int IndexPerFace = 6;
+    // Returned by VoxelHash for a point outside the key's range: no voxel
+    // ever has this key, so such triangles can be refused instead of
+    // silently sharing a key with another cube.
+    static constexpr int32_t OutOfRangeHash = INT32_MIN;
+
+    static constexpr std::array<Vector3, Faces> Normals = {{
+        {-1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f},
+        {0.0f, 1.0f, 0.0f},  {0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f},
+    }};
+
+    explicit Voxel(int32_t originHash);
+
+    // [SECTION] State
+    bool Filled = false;
+    int32_t Palette = 0;      // 1-based; 0 until the first triangle is assigned
+    int32_t Index = 0;        // position in the game's voxel list
+    int32_t OriginHash = 0;
+    Vector3 Origin;           // cube centre in mesh space
+    int32_t FaceFlags = 0;    // bit k: a triangle facing direction k belongs here
+    // Position of each triangle's first index in the mesh's index array, in mesh order.
+    TriangleIndexList mTriangleIndex3s;
+    // Where this voxel sits in its palette's voxel list, so filling swaps it
+    // without searching the list.
+    int32_t mPaletteSlot = -1;
+
+    // [SECTION] Triangles
+    void AddTriangleIndex3(int32_t index3, const Vector3& normal);
+    const TriangleIndexList& GetTriangleIndex3s() const { return mTriangleIndex3s; }
+
+    std::string ToString() const;   // "Voxel:(x, y, z)"
+
+    // [SECTION] Faces and keys
+    static int32_t GetNormalIndex(const Vector3& normal);   // -1 when no axis dominates
+    static int32_t GetNegNormalIndex(int32_t index) { return index ^ 1; }
+    static bool IsFaceDiagonal(const Vector3& a, const Vector3& b);
+    static bool IsUVDiagonal(const Vector2& a, const Vector2& b);
+    static int32_t VoxelHash(const Vector3& a, const Vector3& b, const Vector3& normal);
+    static int32_t GetVoxelHash(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& normal);
+    static Vector3 DecodeOrigin(int32_t originHash);
+
+    // [SECTION] Palettes and number UVs
+    // Index (1-based) of the triangle's colour UV in `paletteUVs`, appending it when new.
+    static int32_t GetPalette(const Vector2& t0, const Vector2& t1, const Vector2& t2,
+                              std::vector<Vector2>& paletteUVs);
+    // Index (1-based) of `uv` in `paletteUVs` (first entry within tolerance), appending it when new.
+    static int32_t FindPaletteUV(const Vector2& uv, std::vector<Vector2>& paletteUVs);
+    // The colour UV a triangle stands for: the UV two of its corners share, else the centroid.
+    static Vector2 GetPaletteUV(const Vector2& t0, const Vector2& t1, const Vector2& t2);
+    // Cell-local UVs (corners of the unit square) of a triangle's three
+    // vertices, turned so the number reads upright on its face.
+    static void GetUV2(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& normal,
+                       std::array<Vector2, 3>& out);
+    static const std::array<Matrix4x4, Faces>& UVMatrices();   // sUVMatrix
+
+    // [SECTION] Cube template (side 2 around the origin)
+    static void CreateCube2x();
+    // Per face: the two triangles as corner numbers 0-3 of that face.
+    static std::array<std::array<int32_t, IndexPerFace>, Faces> sCube2xTriangles;
+    static std::array<std::array<Vector3, VerticePerFace>, Faces> sCube2xVertices;
+    static std::array<std::array<Vector3, VerticePerFace>, Faces> sCube2xNormals;
+
+private:
+    static bool sCube2xCreated;
+};
+
+}  // namespace kubrin

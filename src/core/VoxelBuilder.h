@@ -1,0 +1,69 @@
+#pragma once
+// VoxelBuilder: the decomposition of a model mesh into voxels and palettes,
+// over plain arrays so it runs (and is tested) without a scene.
+//
+//   VoxelBuilder::Decompose(mesh, palette, rows, cols, out)   one pass over the triangles
+//   VoxelBuilder::CheckPaletteSize(size, rows, cols)           atlas and mask limits
+//   VoxelBuilder::ListByPalette(map, paletteSize, ...)        voxel list and per-palette lists
+//   VoxelBuilder::GetCellUV(uv, cellCR, cellSize)             into a numbers-atlas cell
+//   VoxelBuilder::NumberCell(p, rows, cols)                   (column, row) of palette p's cell
+//
+// Failures throw std::runtime_error with the game's fixed messages; what was
+// built before the failure stays in `out`.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "core/VoxelMap.h"
+#include "engine/Math.h"
+
+namespace kubrin {
+
+struct VoxelMeshArrays {
+    std::span<const Vector3> vertices;
+    std::span<const Vector3> normals;
+    std::span<const Vector2> uvs;          // first UV set: the palette texture
+    std::span<const uint32_t> triangles;   // three vertex indices per triangle
+};
+
+// The palette texture as the decomposition reads it: one pixel per new colour.
+struct PaletteImage {
+    int width = 0;
+    int height = 0;
+    std::function<Color(int x, int y)> getPixel;
+};
+
+struct VoxelDecomposition {
+    VoxelMap voxelMap;
+    std::vector<Vector2> uv2;          // per vertex: the number UV, no highlight
+    std::vector<Vector2> paletteUVs;   // per palette index - 1: its first-UV position
+    std::vector<Color> palettes;       // per palette index; entry 0 is black
+    Vector3 voxelMin{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
+    Vector3 voxelMax{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
+};
+
+class VoxelBuilder {
+public:
+    static void Decompose(const VoxelMeshArrays& mesh, const PaletteImage& palette, int rows, int cols,
+                          VoxelDecomposition& out);
+
+    // The numbers atlas must have a cell per palette index (0 included), and
+    // the per-palette change mask has one bit per index.
+    static void CheckPaletteSize(int32_t paletteSize, int rows, int cols);
+
+    // Numbers every voxel in key order and groups them by palette; each
+    // palette list starts in that order, all unfilled.
+    static void ListByPalette(const VoxelMap& voxelMap, int32_t paletteSize, std::vector<VoxelRef>& voxels,
+                              std::vector<std::vector<VoxelRef>>& paletteVoxels, std::vector<int32_t>& restCounts);
+
+    static Vector2 GetCellUV(const Vector2& uv, const Vector2& cellCR, const Vector2& cellSize) {
+        return Vector2((uv.x + cellCR.x) * cellSize.x, (uv.y + cellCR.y) * cellSize.y);
+    }
+    // Cells run left to right, top row first, with UV origin bottom-left.
+    static Vector2 NumberCell(int32_t palette, int rows, int cols) {
+        return Vector2(static_cast<float>(palette % cols), static_cast<float>(rows - 1 - palette / cols));
+    }
+};
+
+}  // namespace kubrin

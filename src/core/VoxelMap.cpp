@@ -1,0 +1,64 @@
+#include "core/VoxelMap.h"
+
+namespace kubrin {
+
+namespace {
+// Spreads the packed coordinate fields over the low bits used as the slot.
+inline uint32_t Mix(int32_t key) {
+    uint32_t h = static_cast<uint32_t>(key);
+    h ^= h >> 16;
+    h *= 0x7feb352dU;
+    h ^= h >> 15;
+    h *= 0x846ca68bU;
+    h ^= h >> 16;
+    return h;
+}
+}  // namespace
+
+size_t VoxelMap::SlotOf(int32_t key) const {
+    size_t slot = Mix(key) & mMask;
+    while (mSlots[slot].entry != kEmpty && mSlots[slot].key != key) slot = (slot + 1) & mMask;
+    return slot;
+}
+
+Voxel* VoxelMap::Find(int32_t key) const {
+    if (mSlots.empty()) return nullptr;
+    const Slot& slot = mSlots[SlotOf(key)];
+    return slot.entry == kEmpty ? nullptr : mOrder[static_cast<size_t>(slot.entry)].get();
+}
+
+Voxel& VoxelMap::FindOrAdd(int32_t key) {
+    // Keep the table at most half full so probe runs stay short.
+    if ((mOrder.size() + 1) * 2 > mSlots.size()) Rehash(mSlots.empty() ? 64 : mSlots.size() * 2);
+    Slot& slot = mSlots[SlotOf(key)];
+    if (slot.entry != kEmpty) return *mOrder[static_cast<size_t>(slot.entry)];
+    slot.key = key;
+    slot.entry = static_cast<int32_t>(mOrder.size());
+    mOrder.push_back(std::make_shared<Voxel>(key));
+    return *mOrder.back();
+}
+
+void VoxelMap::Reserve(size_t count) {
+    size_t slots = 64;
+    while (slots < count * 2) slots *= 2;
+    if (slots > mSlots.size()) Rehash(slots);
+    mOrder.reserve(count);
+}
+
+void VoxelMap::Rehash(size_t slotCount) {
+    mSlots.assign(slotCount, Slot{});
+    mMask = slotCount - 1;
+    for (size_t i = 0; i < mOrder.size(); ++i) {
+        Slot& slot = mSlots[SlotOf(mOrder[i]->OriginHash)];
+        slot.key = mOrder[i]->OriginHash;
+        slot.entry = static_cast<int32_t>(i);
+    }
+}
+
+void VoxelMap::Clear() {
+    mSlots.clear();
+    mOrder.clear();
+    mMask = 0;
+}
+
+}  // namespace kubrin
