@@ -4,12 +4,16 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/InputScript.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "host/DesktopHost.h"
+#include "host/Locale.h"
+#include "net/AppUtils.h"
 
 namespace {
 
@@ -21,6 +25,9 @@ constexpr const char* kHelp =
     "  --data-dir DIR    persistent data directory (env KUBRIN_DATA_DIR)\n"
     "  --cache-dir DIR   temporary cache directory (env KUBRIN_CACHE_DIR)\n"
     "  --res-dir DIR     shipped resources (env KUBRIN_RES_DIR; default: the data/ folder)\n"
+    "  --lang CODE       language the host reports, e.g. pt (default: from LC_ALL / LC_MESSAGES / LANG)\n"
+    "  --country CODE    country the host reports, e.g. BR (default: from the locale)\n"
+    "  --open-with PROG  program that opens shared pictures and links (default: xdg-open)\n"
     "  --quiet           turn the engine log off (warnings and errors still show)\n"
     "  --help            show this text\n";
 
@@ -41,6 +48,7 @@ int main(int argc, char** argv) {
     using namespace kubrin;
     Paths::Overrides paths;
     long frames = -1;
+    DesktopHostSettings hostSettings;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         auto value = [&](std::string_view flag) -> const char* {
@@ -60,6 +68,18 @@ int main(int argc, char** argv) {
             const char* v = value(a);
             if (!v) return Fail(std::string(a) + " needs a directory");
             (a == "--data-dir" ? paths.dataDir : a == "--cache-dir" ? paths.cacheDir : paths.resourceDir) = v;
+        } else if (a == "--lang" || a == "--country") {
+            const char* v = value(a);
+            std::string code = v ? v : "";
+            const bool ok = a == "--lang" ? Locale::NormalizeLanguage(code) : Locale::NormalizeCountry(code);
+            if (!ok)
+                return Fail(a == "--lang" ? "--lang needs a language code such as pt"
+                                          : "--country needs a country code such as BR");
+            (a == "--lang" ? hostSettings.language : hostSettings.country) = code;
+        } else if (a == "--open-with") {
+            const char* v = value(a);
+            if (!v || !*v) return Fail("--open-with needs a program");
+            hostSettings.openCommand = std::vector<std::string>{v};
         } else if (a == "--input-script") {
             const char* v = value(a);
             if (!v) return Fail("--input-script needs a file");
@@ -81,10 +101,17 @@ int main(int argc, char** argv) {
     Engine engine;
     engine.GetClock().SetTargetFrameRate(60);  // until the game sets its own
     engine.OnSampleInput().Add([] { Input::Sample(); });
+
+    // The host bridge: the desktop's here; a phone build installs its own.
+    DesktopHost host(hostSettings);
+    host.AttachEngine(engine);
+    AppUtils::SetHost(&host);
+
     RunOptions run;
     run.frames = frames;
     run.pace = frames < 0;  // a counted run goes as fast as it can
     run.shouldStop = [] { return sStopRequested != 0; };
     engine.Run(run);
+    AppUtils::SetHost(nullptr);
     return 0;
 }
