@@ -1,5 +1,6 @@
 #include "app/DemoScene.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -7,6 +8,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Material.h"
 #include "engine/Mesh.h"
@@ -16,6 +18,7 @@
 #include "engine/Paths.h"
 #include "engine/RenderSettings.h"
 #include "engine/Scene.h"
+#include "engine/Screen.h"
 #include "engine/Script.h"
 #include "engine/Shader.h"
 #include "engine/Texture2D.h"
@@ -85,7 +88,8 @@ Vector2 Orient(int face, float u, float v) {
     }
 }
 
-// Input-free turning and zooming; replaced by touch control in the game.
+// One finger (or the mouse) turns the model, two fingers (or the wheel)
+// zoom; left alone it turns slowly by itself.
 class DemoController : public Script {
 public:
     Ref<Node> model;
@@ -93,14 +97,34 @@ public:
     std::shared_ptr<Material> material;
     float yaw = -35.0f;
     float pitch = -18.0f;
-    float scale = 1.2f;   // 1: whole model, numbers hidden; 1.2: numbers shown
+    float scale = 1.2f;   // 1: whole model, numbers hidden; 1.2 and more: numbers shown
 
 protected:
+    void Start() override { Apply(); }
+
     void Update() override {
-        yaw += Time().DeltaTime() * 12.0f;
+        const float dt = Time().DeltaTime();
+        const int count = Input::TouchCount();
+        if (count == 1) {
+            const Touch& t = Input::GetTouch(0);
+            // Degrees per pixel, so a drag across the screen is about a half turn.
+            const float k = 180.0f / float(std::max(1, Screen::Width()));
+            yaw -= t.deltaPosition.x * k;
+            pitch = std::clamp(pitch + t.deltaPosition.y * k, -85.0f, 85.0f);
+            mIdle = 0;
+        } else if (count >= 2) {
+            const Touch& a = Input::GetTouch(0);
+            const Touch& b = Input::GetTouch(1);
+            const float now = (a.position - b.position).Magnitude();
+            const float before = ((a.position - a.deltaPosition) - (b.position - b.deltaPosition)).Magnitude();
+            if (before > 1.0f && now > 1.0f) scale = std::clamp(scale * now / before, 0.6f, 3.0f);
+            mIdle = 0;
+        } else {
+            mIdle += dt;
+            if (mIdle > 2.0f) yaw += dt * 12.0f;
+        }
         Apply();
     }
-    void Start() override { Apply(); }
 
 private:
     void Apply() {
@@ -110,6 +134,8 @@ private:
         const float enlarge = std::clamp((scale - 1.0f) / 0.2f, 0.0f, 1.0f);
         if (material) material->SetFloat("_ModelEnlarge", enlarge);
     }
+
+    float mIdle = 10.0f;   // seconds since the last touch
 };
 
 std::shared_ptr<Texture2D> LoadNumbersAtlas() {

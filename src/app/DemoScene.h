@@ -1,8 +1,8 @@
 #pragma once
 // The renderer's showcase until the colouring scene exists: a small generated
 // voxel island in the colouring shader (some cubes filled, one palette
-// highlighted), slowly turning; drag to turn it, wheel to zoom (numbers fade
-// in as it comes closer).
+// highlighted), slowly turning; drag to turn it, wheel or pinch to zoom
+// (numbers fade in as it comes closer).
 #include <memory>
 
 namespace kubrin {

@@ -1,14 +1,19 @@
 // kubrin: wires the platform layer and the game together and runs the frame loop.
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/DemoScene.h"
 #include "engine/Engine.h"
 #include "engine/ImageCodec.h"
+#include "engine/Input.h"
+#include "engine/InputScript.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/RenderPipeline.h"
@@ -25,11 +30,18 @@ constexpr const char* kHelp =
     "  --size WxH          window (or offscreen) size in pixels (default 540x960)\n"
     "  --density D         pixels per density unit (default: width / 360)\n"
     "  --screenshot FILE   write the last frame as a PNG (with --frames)\n"
+    "  --input-script FILE play timed input events from FILE (format in the README)\n"
     "  --data-dir DIR      persistent data directory (env KUBRIN_DATA_DIR)\n"
     "  --cache-dir DIR     temporary cache directory (env KUBRIN_CACHE_DIR)\n"
     "  --res-dir DIR       shipped resources (env KUBRIN_RES_DIR; default: the data/ folder)\n"
     "  --quiet             turn the engine log off (warnings and errors still show)\n"
     "  --help              show this text\n";
+
+volatile std::sig_atomic_t sStopRequested = 0;
+
+void OnStopSignal(int) {
+    sStopRequested = 1;
+}
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "kubrin: %s\n(see --help)\n", message.c_str());
@@ -113,6 +125,13 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v) return Fail(std::string(a) + " needs a directory");
             (a == "--data-dir" ? paths.dataDir : a == "--cache-dir" ? paths.cacheDir : paths.resourceDir) = v;
+        } else if (a == "--input-script") {
+            const char* v = value();
+            if (!v) return Fail("--input-script needs a file");
+            InputScript script;
+            std::string scriptError;
+            if (!InputScript::Load(v, script, scriptError)) return Fail(scriptError);
+            Input::PlayScript(std::move(script));
         } else if (a == "--quiet") {
             Log::SetEnabled(false);
         } else {
@@ -133,15 +152,25 @@ int main(int argc, char** argv) {
         Log::Warning("Kubrin", "no rendering device (" + error + "); running without a picture");
     }
 
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
     Engine engine;
-    if (window) RenderPipeline::Attach(engine);
+    engine.GetClock().SetTargetFrameRate(60);  // until the game sets its own
+    if (window) {
+        Input::Connect(*window);
+        RenderPipeline::Attach(engine);
+    }
+    engine.OnSampleInput().Add([] { Input::Sample(); });
     demo::CreateDemoScene(engine);
 
-    // Offscreen runs step exact 1/60 s frames, so a capture is the same every time.
+    // Offscreen runs step exact 1/60 s frames, so a capture or a scripted run
+    // is the same every time; counted runs go as fast as they can.
     const bool fixedStep = !window || window->IsHeadless();
+    using SteadyClock = std::chrono::steady_clock;
+    auto nextFrame = SteadyClock::now();
     for (long frame = 0; frames < 0 || frame < frames; ++frame) {
+        if (sStopRequested || engine.IsQuitRequested()) break;
         if (window && !window->PumpEvents()) break;
-        if (engine.IsQuitRequested()) break;
         if (fixedStep)
             engine.Step(1.0f / 60.0f);
         else
@@ -154,6 +183,14 @@ int main(int argc, char** argv) {
             Log::Info("Kubrin", "screenshot " + screenshot);
         }
         if (window) window->Present();
+        // Pace open-ended runs to the target frame rate (vsync may already have).
+        const int target = engine.GetClock().TargetFrameRate();
+        if (frames < 0 && target > 0) {
+            nextFrame += std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / target));
+            const auto now = SteadyClock::now();
+            if (nextFrame < now) nextFrame = now;
+            std::this_thread::sleep_until(nextFrame);
+        }
     }
     return 0;
 }
