@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "app/DemoScene.h"
 #include "engine/Engine.h"
@@ -18,6 +19,9 @@
 #include "engine/Paths.h"
 #include "engine/RenderPipeline.h"
 #include "engine/Window.h"
+#include "host/DesktopHost.h"
+#include "host/Locale.h"
+#include "net/AppUtils.h"
 
 namespace {
 
@@ -34,6 +38,9 @@ constexpr const char* kHelp =
     "  --data-dir DIR      persistent data directory (env KUBRIN_DATA_DIR)\n"
     "  --cache-dir DIR     temporary cache directory (env KUBRIN_CACHE_DIR)\n"
     "  --res-dir DIR       shipped resources (env KUBRIN_RES_DIR; default: the data/ folder)\n"
+    "  --lang CODE         language the host reports, e.g. pt (default: from LC_ALL / LC_MESSAGES / LANG)\n"
+    "  --country CODE      country the host reports, e.g. BR (default: from the locale)\n"
+    "  --open-with PROG    program that opens shared pictures and links (default: xdg-open)\n"
     "  --quiet             turn the engine log off (warnings and errors still show)\n"
     "  --help              show this text\n";
 
@@ -93,6 +100,7 @@ int main(int argc, char** argv) {
     WindowOptions windowOptions;
     long frames = -1;
     std::string screenshot;
+    DesktopHostSettings hostSettings;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -125,6 +133,18 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v) return Fail(std::string(a) + " needs a directory");
             (a == "--data-dir" ? paths.dataDir : a == "--cache-dir" ? paths.cacheDir : paths.resourceDir) = v;
+        } else if (a == "--lang" || a == "--country") {
+            const char* v = value();
+            std::string code = v ? v : "";
+            const bool ok = a == "--lang" ? Locale::NormalizeLanguage(code) : Locale::NormalizeCountry(code);
+            if (!ok)
+                return Fail(a == "--lang" ? "--lang needs a language code such as pt"
+                                          : "--country needs a country code such as BR");
+            (a == "--lang" ? hostSettings.language : hostSettings.country) = code;
+        } else if (a == "--open-with") {
+            const char* v = value();
+            if (!v || !*v) return Fail("--open-with needs a program");
+            hostSettings.openCommand = std::vector<std::string>{v};
         } else if (a == "--input-script") {
             const char* v = value();
             if (!v) return Fail("--input-script needs a file");
@@ -156,6 +176,12 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnStopSignal);
     Engine engine;
     engine.GetClock().SetTargetFrameRate(60);  // until the game sets its own
+
+    // The host bridge: the desktop's here; a phone build installs its own.
+    DesktopHost host(hostSettings);
+    host.AttachEngine(engine);
+    AppUtils::SetHost(&host);
+
     if (window) {
         Input::Connect(*window);
         RenderPipeline::Attach(engine);
@@ -168,6 +194,7 @@ int main(int argc, char** argv) {
     const bool fixedStep = !window || window->IsHeadless();
     using SteadyClock = std::chrono::steady_clock;
     auto nextFrame = SteadyClock::now();
+    int exitCode = 0;
     for (long frame = 0; frames < 0 || frame < frames; ++frame) {
         if (sStopRequested || engine.IsQuitRequested()) break;
         if (window && !window->PumpEvents()) break;
@@ -178,7 +205,8 @@ int main(int argc, char** argv) {
         if (window && frame + 1 == frames && !screenshot.empty()) {
             if (!WriteScreenshot(*window, screenshot, error)) {
                 std::fprintf(stderr, "kubrin: screenshot: %s\n", error.c_str());
-                return 1;
+                exitCode = 1;
+                break;
             }
             Log::Info("Kubrin", "screenshot " + screenshot);
         }
@@ -192,5 +220,6 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_until(nextFrame);
         }
     }
-    return 0;
+    AppUtils::SetHost(nullptr);
+    return exitCode;
 }
