@@ -176,7 +176,6 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnStopSignal);
     Engine engine;
     engine.GetClock().SetTargetFrameRate(60);  // until the game sets its own
-    engine.OnSampleInput().Add([] { Input::Sample(); });
 
     // The host bridge: the desktop's here; a phone build installs its own.
     DesktopHost host(hostSettings);
