@@ -191,7 +191,12 @@ void Renderer::BeginFrame() {
 }
 
 void Renderer::EndFrame() {
-    if (GpuResource::HasContext()) ScreenReadFramebuffer();
+    if (GpuResource::HasContext()) {
+        ScreenReadFramebuffer();
+        // A GL fault is logged, but only for the first few frames it shows in.
+        static int reportedFrames = 0;
+        if (reportedFrames < 5 && !CheckErrors("frame")) ++reportedFrames;
+    }
     RenderTexture::CollectTemporaries();
 }
 
