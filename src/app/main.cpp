@@ -1,9 +1,13 @@
 // kubrin: wires the platform layer and the game together and runs the frame loop.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/InputScript.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 
@@ -13,11 +17,18 @@ constexpr const char* kHelp =
     "usage: kubrin [flags]\n"
     "\n"
     "  --frames N        run N frames, then exit (headless-friendly)\n"
+    "  --input-script FILE  play timed input events from FILE (format in the README)\n"
     "  --data-dir DIR    persistent data directory (env KUBRIN_DATA_DIR)\n"
     "  --cache-dir DIR   temporary cache directory (env KUBRIN_CACHE_DIR)\n"
     "  --res-dir DIR     shipped resources (env KUBRIN_RES_DIR; default: the data/ folder)\n"
     "  --quiet           turn the engine log off (warnings and errors still show)\n"
     "  --help            show this text\n";
+
+volatile std::sig_atomic_t sStopRequested = 0;
+
+void OnStopSignal(int) {
+    sStopRequested = 1;
+}
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "kubrin: %s\n(see --help)\n", message.c_str());
@@ -49,6 +60,13 @@ int main(int argc, char** argv) {
             const char* v = value(a);
             if (!v) return Fail(std::string(a) + " needs a directory");
             (a == "--data-dir" ? paths.dataDir : a == "--cache-dir" ? paths.cacheDir : paths.resourceDir) = v;
+        } else if (a == "--input-script") {
+            const char* v = value(a);
+            if (!v) return Fail("--input-script needs a file");
+            InputScript script;
+            std::string error;
+            if (!InputScript::Load(v, script, error)) return Fail(error);
+            Input::PlayScript(std::move(script));
         } else if (a == "--quiet") {
             Log::SetEnabled(false);
         } else {
@@ -57,6 +75,15 @@ int main(int argc, char** argv) {
     }
     Paths::Resolve(paths);
     Log::Info("Kubrin", std::string("data ") + Paths::PersistentDataPath().string());
-    (void)frames;
+
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    Engine engine;
+    engine.GetClock().SetTargetFrameRate(60);  // until the game sets its own
+    RunOptions run;
+    run.frames = frames;
+    run.pace = frames < 0;  // a counted run goes as fast as it can
+    run.shouldStop = [] { return sStopRequested != 0; };
+    engine.Run(run);
     return 0;
 }

@@ -115,7 +115,10 @@ Vector2 Voxel::GetPaletteUV(const Vector2& t0, const Vector2& t1, const Vector2&
 }
 
 int32_t Voxel::GetPalette(const Vector2& t0, const Vector2& t1, const Vector2& t2, std::vector<Vector2>& paletteUVs) {
-    const Vector2 m = GetPaletteUV(t0, t1, t2);
+    return FindPaletteUV(GetPaletteUV(t0, t1, t2), paletteUVs);
+}
+
+int32_t Voxel::FindPaletteUV(const Vector2& m, std::vector<Vector2>& paletteUVs) {
     for (size_t i = 0; i < paletteUVs.size(); ++i) {
         const Vector2& e = paletteUVs[i];
         if (MathUtil::IsZero(std::fabs(m.x - e.x) + std::fabs(m.y - e.y))) return static_cast<int32_t>(i + 1);
@@ -129,6 +132,25 @@ const std::array<Matrix4x4, Voxel::Faces>& Voxel::UVMatrices() {
     return sUVMatrix;
 }
 
+namespace {
+// Cell-local UVs are always corners of the unit cell, so each face's matrix
+// is applied once per corner here and looked up per vertex: [face][u + 2v].
+using CornerTable = std::array<std::array<Vector2, 4>, Voxel::Faces>;
+const CornerTable& TurnedCorners() {
+    static const CornerTable table = [] {
+        CornerTable t{};
+        for (int face = 0; face < Voxel::Faces; ++face)
+            for (int corner = 0; corner < 4; ++corner) {
+                const Vector3 p = Voxel::UVMatrices()[face].MultiplyPoint(
+                    Vector3(static_cast<float>(corner & 1), static_cast<float>(corner >> 1), 0.0f));
+                t[face][corner] = Vector2(p.x, p.y);
+            }
+        return t;
+    }();
+    return table;
+}
+}  // namespace
+
 void Voxel::GetUV2(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& normal,
                    std::array<Vector2, 3>& out) {
     Vector3 centre = Vector3::Zero();
@@ -137,7 +159,8 @@ void Voxel::GetUV2(const Vector3& a, const Vector3& b, const Vector3& c, const V
     else if (IsFaceDiagonal(a, c)) centre = (a + c) / 2.0f;
     const Vector3 offsets[3] = {a - centre, b - centre, c - centre};
 
-    out = {Vector2::Zero(), Vector2::Zero(), Vector2::Zero()};
+    // Corner per vertex as u + 2v of the cell-local UV.
+    int corners[3] = {0, 0, 0};
     int axis = -1;
     for (int i = 0; i < 3 && axis < 0; ++i) {
         if (std::nearbyint(normal[i]) != 0.0f) axis = i;
@@ -145,19 +168,17 @@ void Voxel::GetUV2(const Vector3& a, const Vector3& b, const Vector3& c, const V
     if (axis >= 0) {
         const int s = (axis + 1) % 3;
         const int t = (axis + 2) % 3;
-        for (int v = 0; v < 3; ++v) {
-            out[v] = Vector2(offsets[v][s] < 0.0f ? 0.0f : 1.0f, offsets[v][t] < 0.0f ? 0.0f : 1.0f);
-        }
+        for (int v = 0; v < 3; ++v) corners[v] = (offsets[v][s] < 0.0f ? 0 : 1) + (offsets[v][t] < 0.0f ? 0 : 2);
     }
     // A normal with no dominant axis has no face to turn the number for; its
     // vertices keep the cell's corner instead of indexing past the table.
     const int32_t face = GetNormalIndex(normal);
-    if (face < 0) return;
-    const Matrix4x4& m = UVMatrices()[face];
-    for (auto& uv : out) {
-        const Vector3 p = m.MultiplyPoint(Vector3(uv.x, uv.y, 0.0f));
-        uv = Vector2(p.x, p.y);
+    if (face < 0) {
+        out = {Vector2::Zero(), Vector2::Zero(), Vector2::Zero()};
+        return;
     }
+    const auto& turned = TurnedCorners()[face];
+    for (int v = 0; v < 3; ++v) out[v] = turned[corners[v]];
 }
 
 void Voxel::CreateCube2x() {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/TriangleIndexList.h"
 #include "engine/Math.h"
 
 namespace kubrin {
@@ -50,14 +51,14 @@ public:
     Vector3 Origin;           // cube centre in mesh space
     int32_t FaceFlags = 0;    // bit k: a triangle facing direction k belongs here
     // Position of each triangle's first index in the mesh's index array, in mesh order.
-    std::vector<int32_t> mTriangleIndex3s;
+    TriangleIndexList mTriangleIndex3s;
     // Where this voxel sits in its palette's voxel list, so filling swaps it
     // without searching the list.
     int32_t mPaletteSlot = -1;
 
     // [SECTION] Triangles
     void AddTriangleIndex3(int32_t index3, const Vector3& normal);
-    const std::vector<int32_t>& GetTriangleIndex3s() const { return mTriangleIndex3s; }
+    const TriangleIndexList& GetTriangleIndex3s() const { return mTriangleIndex3s; }
 
     std::string ToString() const;   // "Voxel:(x, y, z)"
 
@@ -74,6 +75,8 @@ public:
     // Index (1-based) of the triangle's colour UV in `paletteUVs`, appending it when new.
     static int32_t GetPalette(const Vector2& t0, const Vector2& t1, const Vector2& t2,
                               std::vector<Vector2>& paletteUVs);
+    // Index (1-based) of `uv` in `paletteUVs` (first entry within tolerance), appending it when new.
+    static int32_t FindPaletteUV(const Vector2& uv, std::vector<Vector2>& paletteUVs);
     // The colour UV a triangle stands for: the UV two of its corners share, else the centroid.
     static Vector2 GetPaletteUV(const Vector2& t0, const Vector2& t1, const Vector2& t2);
     // Cell-local UVs (corners of the unit square) of a triangle's three

@@ -30,6 +30,10 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
     const Vector2 cellSize(1.0f / static_cast<float>(cols), 1.0f / static_cast<float>(rows));
     const size_t vertexCount = vertices.size();
     std::array<Vector2, 3> cellUVs;
+    Vector2 lastUV;
+    int32_t lastPalette = 0;
+    Voxel* lastVoxel = nullptr;
+    int32_t lastKey = 0;
     for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
         const uint32_t i0 = triangles[i], i1 = triangles[i + 1], i2 = triangles[i + 2];
         if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount)
@@ -41,14 +45,26 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
         const int32_t key = Voxel::GetVoxelHash(a, b, c, normal);
         if (key == Voxel::OutOfRangeHash)
             throw std::runtime_error("voxel is outside the model size limit: triangle=" + std::to_string(i / 3));
-        const int32_t p = Voxel::GetPalette(uvs[i0], uvs[i1], uvs[i2], out.paletteUVs);
+        // The two triangles of a face carry the same colour UV: skip the
+        // search when it repeats exactly (the list only grows at its end, so
+        // the first match cannot change).
+        const Vector2 m = Voxel::GetPaletteUV(uvs[i0], uvs[i1], uvs[i2]);
+        if (lastPalette == 0 || m.x != lastUV.x || m.y != lastUV.y) {
+            lastPalette = Voxel::FindPaletteUV(m, out.paletteUVs);
+            lastUV = m;
+        }
+        const int32_t p = lastPalette;
 
-        Voxel& voxel = out.voxelMap.FindOrAdd(key);
+        // Triangles of one cube mostly come one after another.
+        if (lastVoxel == nullptr || key != lastKey) {
+            lastVoxel = &out.voxelMap.FindOrAdd(key);
+            lastKey = key;
+        }
+        Voxel& voxel = *lastVoxel;
         if (voxel.Palette != 0 && voxel.Palette != p)
             throw std::runtime_error("voxel palette is not matched: " + std::to_string(voxel.Palette) + " -> " +
                                      std::to_string(p));
         voxel.Palette = p;
-        if (voxel.mTriangleIndex3s.empty()) voxel.mTriangleIndex3s.reserve(6);
         voxel.AddTriangleIndex3(static_cast<int32_t>(i), normal);
 
         out.voxelMin = Vector3::Min(Vector3::Min(Vector3::Min(out.voxelMin, a), b), c);
@@ -61,9 +77,9 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
         out.uv2[i2] = GetCellUV(cellUVs[2], cell, cellSize);
 
         if (static_cast<size_t>(p) >= out.palettes.size()) {
-            const Vector2 m = (uvs[i0] + uvs[i1] + uvs[i2]) / 3.0f;
-            const int x = static_cast<int>(std::nearbyint(m.x * static_cast<float>(palette.width)));
-            const int y = static_cast<int>(std::nearbyint(m.y * static_cast<float>(palette.height)));
+            const Vector2 centroid = (uvs[i0] + uvs[i1] + uvs[i2]) / 3.0f;
+            const int x = static_cast<int>(std::nearbyint(centroid.x * static_cast<float>(palette.width)));
+            const int y = static_cast<int>(std::nearbyint(centroid.y * static_cast<float>(palette.height)));
             out.palettes.push_back(palette.getPixel ? palette.getPixel(x, y) : Color(0.0f, 0.0f, 0.0f, 1.0f));
         }
     }

@@ -17,23 +17,23 @@ inline uint32_t Mix(int32_t key) {
 
 size_t VoxelMap::SlotOf(int32_t key) const {
     size_t slot = Mix(key) & mMask;
-    while (mEntries[slot] != kEmpty && mKeys[slot] != key) slot = (slot + 1) & mMask;
+    while (mSlots[slot].entry != kEmpty && mSlots[slot].key != key) slot = (slot + 1) & mMask;
     return slot;
 }
 
 Voxel* VoxelMap::Find(int32_t key) const {
-    if (mEntries.empty()) return nullptr;
-    const size_t slot = SlotOf(key);
-    return mEntries[slot] == kEmpty ? nullptr : mOrder[mEntries[slot]].get();
+    if (mSlots.empty()) return nullptr;
+    const Slot& slot = mSlots[SlotOf(key)];
+    return slot.entry == kEmpty ? nullptr : mOrder[static_cast<size_t>(slot.entry)].get();
 }
 
 Voxel& VoxelMap::FindOrAdd(int32_t key) {
     // Keep the table at most half full so probe runs stay short.
-    if ((mOrder.size() + 1) * 2 > mEntries.size()) Rehash(mEntries.empty() ? 64 : mEntries.size() * 2);
-    const size_t slot = SlotOf(key);
-    if (mEntries[slot] != kEmpty) return *mOrder[mEntries[slot]];
-    mKeys[slot] = key;
-    mEntries[slot] = static_cast<int32_t>(mOrder.size());
+    if ((mOrder.size() + 1) * 2 > mSlots.size()) Rehash(mSlots.empty() ? 64 : mSlots.size() * 2);
+    Slot& slot = mSlots[SlotOf(key)];
+    if (slot.entry != kEmpty) return *mOrder[static_cast<size_t>(slot.entry)];
+    slot.key = key;
+    slot.entry = static_cast<int32_t>(mOrder.size());
     mOrder.push_back(std::make_shared<Voxel>(key));
     return *mOrder.back();
 }
@@ -41,24 +41,22 @@ Voxel& VoxelMap::FindOrAdd(int32_t key) {
 void VoxelMap::Reserve(size_t count) {
     size_t slots = 64;
     while (slots < count * 2) slots *= 2;
-    if (slots > mEntries.size()) Rehash(slots);
+    if (slots > mSlots.size()) Rehash(slots);
     mOrder.reserve(count);
 }
 
 void VoxelMap::Rehash(size_t slotCount) {
-    mKeys.assign(slotCount, 0);
-    mEntries.assign(slotCount, kEmpty);
+    mSlots.assign(slotCount, Slot{});
     mMask = slotCount - 1;
     for (size_t i = 0; i < mOrder.size(); ++i) {
-        const size_t slot = SlotOf(mOrder[i]->OriginHash);
-        mKeys[slot] = mOrder[i]->OriginHash;
-        mEntries[slot] = static_cast<int32_t>(i);
+        Slot& slot = mSlots[SlotOf(mOrder[i]->OriginHash)];
+        slot.key = mOrder[i]->OriginHash;
+        slot.entry = static_cast<int32_t>(i);
     }
 }
 
 void VoxelMap::Clear() {
-    mKeys.clear();
-    mEntries.clear();
+    mSlots.clear();
     mOrder.clear();
     mMask = 0;
 }

@@ -41,8 +41,11 @@ private:
     size_t SlotOf(int32_t key) const;        // the slot holding key, or the empty slot it would take
     void Rehash(size_t slotCount);
 
-    std::vector<int32_t> mKeys;      // per slot
-    std::vector<int32_t> mEntries;   // per slot: position in mOrder, or kEmpty
+    struct Slot {
+        int32_t key = 0;
+        int32_t entry = kEmpty;   // position in mOrder
+    };
+    std::vector<Slot> mSlots;
     std::vector<VoxelRef> mOrder;
     size_t mMask = 0;
 };

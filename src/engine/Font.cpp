@@ -3,6 +3,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <fontconfig/fontconfig.h>
+#include <hb-ft.h>
+#include <hb-ot.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <fstream>
@@ -57,8 +60,11 @@ struct Font::FaceData {
     int index = 0;
     std::string name;
     int currentSize = 0;
+    hb_font_t* shaper = nullptr;   // HarfBuzz view of the same face, for kerning
+    bool kerning = false;          // GPOS positioning or a kern table
 
     ~FaceData() {
+        if (shaper != nullptr) hb_font_destroy(shaper);
         if (face != nullptr) FT_Done_Face(face);
     }
     void SetSize(int pixelSize) {
@@ -87,6 +93,10 @@ std::shared_ptr<Font::FaceData> OpenFace(const fs::path& file, int index) {
     if (FT_Select_Charmap(data->face, FT_ENCODING_UNICODE) != 0) {
         throw FontError("font file " + file.string() + " has no Unicode character map");
     }
+    hb_face_t* hbFace = hb_ft_face_create_referenced(data->face);
+    data->shaper = hb_font_create(hbFace);
+    data->kerning = hb_ot_layout_has_positioning(hbFace) || FT_HAS_KERNING(data->face);
+    hb_face_destroy(hbFace);
     data->file = file;
     data->index = index;
     data->name = std::string(data->face->family_name ? data->face->family_name : "?") + " " +
@@ -345,14 +355,42 @@ LineMetrics Font::GetLineMetrics(int pixelSize) const {
     return m;
 }
 
-float Font::Kerning(const Glyph& left, const Glyph& right, int pixelSize) const {
-    if (left.face != right.face || left.face < 0 || left.face >= FaceCount()) return 0;
-    FaceData& data = *mFaces[static_cast<size_t>(left.face)];
-    if (!FT_HAS_KERNING(data.face)) return 0;
-    data.SetSize(std::clamp(pixelSize, 1, 0xFFFF));
-    FT_Vector delta{0, 0};
-    if (FT_Get_Kerning(data.face, left.glyphIndex, right.glyphIndex, FT_KERNING_UNFITTED, &delta) != 0) return 0;
-    return static_cast<float>(delta.x) / 64.0f;
+bool Font::HasKerning(int face) const {
+    return face >= 0 && face < FaceCount() && mFaces[static_cast<size_t>(face)]->kerning;
+}
+
+void Font::GetKerning(int face, std::u32string_view run, int pixelSize, std::vector<float>& out) const {
+    out.assign(run.size(), 0.0f);
+    if (run.size() < 2 || !HasKerning(face)) return;
+    hb_font_t* font = mFaces[static_cast<size_t>(face)]->shaper;
+    const int scale = std::clamp(pixelSize, 1, 0xFFFF) * 64;   // positions in 1/64 pixel
+    hb_font_set_scale(font, scale, scale);
+
+    static hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(run.data()), static_cast<int>(run.size()), 0,
+                        static_cast<int>(run.size()));
+    hb_buffer_guess_segment_properties(buffer);
+    // Kerning only: ligatures and contextual forms would break the one glyph
+    // per character that the layout (and its character quads) relies on.
+    static const hb_feature_t features[] = {
+        {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('d', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('c', 'a', 'l', 't'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+    };
+    hb_shape(font, buffer, features, sizeof(features) / sizeof(features[0]));
+    unsigned int count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    if (count != run.size()) return;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (infos[i].cluster != i) return;   // reordered or merged: leave it unkerned
+    }
+    for (unsigned int i = 1; i < count; ++i) {
+        const hb_position_t nominal = hb_font_get_glyph_h_advance(font, infos[i - 1].codepoint);
+        out[i] = static_cast<float>(positions[i - 1].x_advance - nominal) / 64.0f;
+    }
 }
 
 // [SECTION] Atlas

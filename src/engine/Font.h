@@ -8,7 +8,7 @@
 //   const Glyph& g = font->GetGlyph(U'A', 32);        // rasterised into font->Atlas() once
 //   font->GetGlyphMetrics(U'A', 32).advance          // measuring only, nothing rasterised
 //   font->GetLineMetrics(32)                          // ascender, descender, line height (pixels)
-//   font->Kerning(g1, g2, 32)                         // pixels, 0 when the face has no kerning
+//   font->GetKerning(face, U"AVATAR", 32, kern)     // kern[i]: pixels between run[i-1] and run[i]
 //
 // Descriptor (data/Font/<name>.json):
 //   { "faces": [ { "family": "Noto Sans", "style": "Regular", "package": "fonts-noto-core" },
@@ -19,8 +19,14 @@
 // first fallback that has it. A missing main face fails the load; a missing
 // fallback is a warning (its scripts then show the missing-glyph box).
 //
-// Everything here runs on the main thread. FreeType and fontconfig stay inside
-// Font.cpp.
+// Shipped: Font/Default (Noto Sans + Noto Sans CJK JP: English, Portuguese,
+// Japanese, Hangul), Font/Korean (Noto Sans + Noto Sans CJK KR: Korean forms
+// of Hanja), and their Bold twins. The faces come from Debian's fonts-noto-core
+// and fonts-noto-cjk through fontconfig; the CJK collections (about 20 MB each)
+// are not copied into data/.
+//
+// Everything here runs on the main thread. FreeType, HarfBuzz (kerning) and
+// fontconfig stay inside Font.cpp.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -104,8 +110,12 @@ public:
     // Advance only (bitmap fields may be empty): measuring never fills the atlas.
     const Glyph& GetGlyphMetrics(char32_t codepoint, int pixelSize);
     LineMetrics GetLineMetrics(int pixelSize) const;
-    // Horizontal kerning between two glyphs of the same face, pixels; 0 across faces.
-    float Kerning(const Glyph& left, const Glyph& right, int pixelSize) const;
+    // Kerning inside a run of characters drawn from one face, as the face's
+    // OpenType positioning (or its old kern table) gives it: out[i] is the pen
+    // adjustment in pixels between run[i - 1] and run[i] (out[0] = 0). All zero
+    // when the face has no kerning or the run does not map one glyph per character.
+    void GetKerning(int face, std::u32string_view run, int pixelSize, std::vector<float>& out) const;
+    bool HasKerning(int face) const;
 
     // [SECTION] Atlas
     GlyphAtlas& Atlas() { return mAtlas; }

@@ -146,7 +146,7 @@ Tag ParseTag(std::string_view text, size_t pos) {
             const std::string_view attr = rest.substr(start, i - start);
             if (attr.empty()) continue;
             const size_t eq = attr.find('=');
-            if (eq == std::string_view::npos) return tag;
+            if (eq == std::string_view::npos) continue;   // part of a spaced name value
             const std::string_view key = attr.substr(0, eq);
             const std::string_view value = attr.substr(eq + 1);
             if (EqualsIgnoreCase(key, "size")) {
@@ -248,34 +248,44 @@ int PixelSize(int fontSize, float scaleFactor) {
 }
 
 // Advances and kerning of every item at one pixel size (nothing rasterised).
+// Kerning applies inside runs of characters from one face; breaks, tabs and
+// placeholders end a run.
 void MeasureItems(std::vector<Item>& items, Font& font, int pixelSize, float placeholderScale) {
     const float spaceAdvance = font.GetGlyphMetrics(U' ', pixelSize).advance;
-    const Glyph* previous = nullptr;
-    for (Item& item : items) {
+    std::u32string run;
+    std::vector<size_t> runItems;
+    std::vector<float> kerning;
+    int runFace = -1;
+    auto flush = [&] {
+        if (run.size() > 1) {
+            font.GetKerning(runFace, run, pixelSize, kerning);
+            for (size_t k = 1; k < runItems.size(); ++k) items[runItems[k]].kern = kerning[k];
+        }
+        run.clear();
+        runItems.clear();
+        runFace = -1;
+    };
+    for (size_t i = 0; i < items.size(); ++i) {
+        Item& item = items[i];
         item.kern = 0;
         item.drawable = false;
-        if (item.placeholder) {
-            item.advance = item.placeholderWidth * placeholderScale;
-            previous = nullptr;
-            continue;
-        }
         const char32_t c = item.codepoint;
-        if (c == U'\t') {
-            item.advance = 4 * spaceAdvance;
-            previous = nullptr;
-            continue;
-        }
-        if (IsInvisible(c)) {
-            item.advance = 0;
-            if (c == U'\n') previous = nullptr;
+        if (item.placeholder || c == U'\t' || IsInvisible(c)) {
+            flush();
+            if (item.placeholder) item.advance = item.placeholderWidth * placeholderScale;
+            else if (c == U'\t') item.advance = 4 * spaceAdvance;
+            else item.advance = 0;
             continue;
         }
         const Glyph& glyph = font.GetGlyphMetrics(c, pixelSize);
         item.advance = glyph.advance;
         item.drawable = !IsSpace(c);
-        if (previous != nullptr) item.kern = font.Kerning(*previous, glyph, pixelSize);
-        previous = &glyph;
+        if (glyph.face != runFace) flush();
+        runFace = glyph.face;
+        run += c;
+        runItems.push_back(i);
     }
+    flush();
 }
 
 bool CanBreakAfter(const Item& a, const Item& b) {

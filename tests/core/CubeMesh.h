@@ -4,6 +4,7 @@
 // corner order and winding of the cube template, and each face's first UV at
 // the centre of its colour's 2 x 2 texel block in a one-row palette texture.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/Voxel.h"
@@ -40,6 +41,35 @@ struct CubeMesh {
     void AddCube(const Vector3& centre, int colour, int faceMask = 0x3F) {
         for (int face = 0; face < Voxel::Faces; ++face)
             if (faceMask & (1 << face)) AddFace(centre, face, colour);
+    }
+
+    // The outer surface of a solid: every cell (integer x, y, z within
+    // -extent..extent, centred at (x + 0.5, y + 0.5, z + 0.5)) for which
+    // `filled` holds, with the faces between two filled cells left out.
+    void AddSolid(int extent, const std::function<bool(int, int, int)>& filled,
+                  const std::function<int(int, int, int)>& colour) {
+        static const int step[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+        for (int x = -extent; x <= extent; ++x)
+            for (int y = -extent; y <= extent; ++y)
+                for (int z = -extent; z <= extent; ++z) {
+                    if (!filled(x, y, z)) continue;
+                    int mask = 0;
+                    for (int k = 0; k < 6; ++k)
+                        if (!filled(x + step[k][0], y + step[k][1], z + step[k][2])) mask |= 1 << k;
+                    if (mask) AddCube({x + 0.5f, y + 0.5f, z + 0.5f}, colour(x, y, z), mask);
+                }
+    }
+
+    // A ball of about 4 pi r^2 visible voxels in up to `colours` colours
+    // (bands that change with height and longitude).
+    static CubeMesh Ball(int radius, int colours) {
+        CubeMesh mesh(colours);
+        const int r2 = radius * radius;
+        mesh.AddSolid(radius + 1, [r2](int x, int y, int z) { return x * x + y * y + z * z <= r2; },
+                      [radius, colours](int x, int y, int z) {
+                          return ((y + radius) / 5 + (x + radius) / 23 + (z > 0 ? 1 : 0)) % colours;
+                      });
+        return mesh;
     }
 
     VoxelMeshArrays Arrays() const { return {vertices, normals, uvs, triangles}; }

@@ -333,3 +333,21 @@ TEST_F(TextGeneratorTest, UvsStayRightWhenTheAtlasGrowsMidLayout) {
     fresh->ClearGlyphs();
     EXPECT_TRUE(layout.IsStale());
 }
+
+TEST_F(TextGeneratorTest, KerningTightensPairsTheFaceKerns) {
+    settings.fontSize = 40;
+    ASSERT_TRUE(font->HasKerning(0)) << "Noto Sans kerns through its OpenType positioning";
+    EXPECT_LT(Width("AV"), Width("A") + Width("V") - 1.0f);
+    EXPECT_LT(Width("To"), Width("T") + Width("o") - 1.0f);
+    // Kerning is between neighbours only: a line break or a face change stops it.
+    EXPECT_NEAR(TextGenerator::PreferredWidth("A\nV", settings), Width("A"), 0.01f);
+    EXPECT_NEAR(Width("A設"), Width("A") + Width("設"), 0.01f);
+    // Tags between the pair do not stop it.
+    EXPECT_NEAR(Width("A<color=#FF0000>V</color>"), Width("AV"), 0.01f);
+
+    settings.alignment = TextAnchor::UpperLeft;
+    const TextLayout layout = TextGenerator::Generate("AVATAR", settings);
+    const TextCharacter& a = layout.characters[0];
+    const TextCharacter& v = layout.characters[1];
+    EXPECT_LT(v.cursor.x, a.cursor.x + a.advance - 1.0f);
+}
