@@ -85,7 +85,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
     RectTransform* view = ViewRect();
     RectTransform* c = ContentRect();
     if (!view || !c || !IsActiveAndEnabled()) return;
-    if (!RectTransform::ScreenPointToLocalPoint(*view, e.position, mPointerStartLocal)) return;
+    // From where the finger went down, so the list does not lag by the drag threshold.
+    if (!RectTransform::ScreenPointToLocalPoint(*view, e.pressPosition, mPointerStartLocal)) return;
     mContentStartPosition = c->AnchoredPosition();
     mDragging = true;
 }
