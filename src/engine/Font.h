@@ -19,6 +19,12 @@
 // first fallback that has it. A missing main face fails the load; a missing
 // fallback is a warning (its scripts then show the missing-glyph box).
 //
+// Shipped: Font/Default (Noto Sans + Noto Sans CJK JP: English, Portuguese,
+// Japanese, Hangul), Font/Korean (Noto Sans + Noto Sans CJK KR: Korean forms
+// of Hanja), and their Bold twins. The faces come from Debian's fonts-noto-core
+// and fonts-noto-cjk through fontconfig; the CJK collections (about 20 MB each)
+// are not copied into data/.
+//
 // Everything here runs on the main thread. FreeType, HarfBuzz (kerning) and
 // fontconfig stay inside Font.cpp.
 #include <cstdint>

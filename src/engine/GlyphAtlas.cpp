@@ -1,9 +1,12 @@
 #include "engine/GlyphAtlas.h"
 
+#include "engine/Texture2D.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace kubrin {
 
@@ -165,6 +168,26 @@ AtlasUV GlyphAtlas::UV(const AtlasRegion& region) const {
     return {static_cast<float>(region.x) / w, static_cast<float>(region.y) / h,
             static_cast<float>(region.x + region.width) / w,
             static_cast<float>(region.y + region.height) / h};
+}
+
+const std::shared_ptr<Texture2D>& GlyphAtlas::PageTexture(int index) {
+    PageState& state = mPages[static_cast<size_t>(index)];
+    AtlasPage& page = state.page;
+    if (!state.texture) {
+        state.texture = std::make_shared<Texture2D>(page.width, page.height, TextureFormat::Alpha8, false);
+        state.texture->SetWrapMode(TextureWrapMode::Clamp);
+        state.texture->SetFilterMode(FilterMode::Bilinear);
+        state.texture->SetName("GlyphAtlas page " + std::to_string(index));
+        page.dirty = true;
+    }
+    if (page.dirty) {
+        Texture2D& texture = *state.texture;
+        if (texture.Width() != page.width || texture.Height() != page.height) texture.Reinitialize(page.width, page.height);
+        texture.LoadRawTextureData(page.pixels);
+        texture.Apply(false);
+        page.dirty = false;
+    }
+    return state.texture;
 }
 
 bool GlyphAtlas::AnyDirty() const {

@@ -6,6 +6,7 @@
 //   atlas.Write(r, bitmap, pitch);                 // bitmap rows top row first (as FreeType gives them)
 //   atlas.UV(r)                                     // normalised (u0, v0, u1, v1), v up
 //   if (atlas.Page(i).dirty) { upload; atlas.ClearDirty(i); }
+//   atlas.PageTexture(i)                           // or: an Alpha8 Texture2D kept up to date
 //   atlas.Generation()                             // changes when a page grows or the atlas is cleared
 //
 // Pixel rows are stored bottom row first, as textures keep them, so a page's
@@ -16,9 +17,12 @@
 // Generation() and must be made again.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kubrin {
+
+class Texture2D;
 
 struct AtlasRegion {
     int page = -1;      // -1: nothing allocated (blank glyph or too large)
@@ -58,6 +62,10 @@ public:
     const AtlasPage& Page(int index) const { return mPages[static_cast<size_t>(index)].page; }
     bool AnyDirty() const;
     void ClearDirty(int index) { mPages[static_cast<size_t>(index)].page.dirty = false; }
+    // The page as an Alpha8 texture (no mipmaps, clamped, bilinear), first
+    // brought up to date with the page's pixels when they changed (which clears
+    // the dirty flag). The same object for the page's whole life, growth included.
+    const std::shared_ptr<Texture2D>& PageTexture(int index);
     uint64_t Generation() const { return mGeneration; }
     int MaxPageSize() const { return mMaxPageSize; }
     int Padding() const { return mPadding; }
@@ -69,6 +77,7 @@ private:
     struct PageState {
         AtlasPage page;
         std::vector<Segment> skyline;
+        std::shared_ptr<Texture2D> texture;
     };
 
     bool TryPlace(PageState& state, int width, int height, int& outX, int& outY);

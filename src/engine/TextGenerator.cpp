@@ -146,7 +146,7 @@ Tag ParseTag(std::string_view text, size_t pos) {
             const std::string_view attr = rest.substr(start, i - start);
             if (attr.empty()) continue;
             const size_t eq = attr.find('=');
-            if (eq == std::string_view::npos) return tag;
+            if (eq == std::string_view::npos) continue;   // part of a spaced name value
             const std::string_view key = attr.substr(0, eq);
             const std::string_view value = attr.substr(eq + 1);
             if (EqualsIgnoreCase(key, "size")) {
@@ -533,7 +533,10 @@ TextLayout TextGenerator::Generate(std::string_view text, const TextSettings& se
         widest = std::max(widest, range.width);
 
         TextLine line;
-        line.firstCharacter = items[static_cast<size_t>(range.begin)].character;
+        // An empty last line (text ending in "\n") starts past the last character.
+        line.firstCharacter = range.begin < static_cast<int>(items.size())
+                                  ? items[static_cast<size_t>(range.begin)].character
+                                  : static_cast<int>(layout.characters.size());
         const int lastChar = range.end < static_cast<int>(items.size())
                                  ? items[static_cast<size_t>(range.end)].character
                                  : static_cast<int>(layout.characters.size());

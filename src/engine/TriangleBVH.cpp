@@ -478,6 +478,12 @@ bool TriangleBVH::Cast(const Vector3& origin, const Vector3& direction, float ma
     Entry stack[kStackSize];
     int top = 0;
     const Node* nodes = mNodes.data();
+    auto Prefetch = [&](uint32_t word) {
+        if (word & kLeafBit)
+            __builtin_prefetch(mBlocks.data() + ((word & ~kLeafBit) >> 3));
+        else
+            __builtin_prefetch(nodes + word);
+    };
     uint32_t current = mRoot;
     for (;;) {
         if (current & kLeafBit) {
@@ -493,13 +499,15 @@ bool TriangleBVH::Cast(const Vector3& origin, const Vector3& direction, float ma
                     current = node.child[std::countr_zero(mask)];
                     continue;
                 }
-                // Several: push all but the nearest, farthest first.
+                // Several: push all but the nearest, farthest first. Start
+                // fetching them all now; the walk is bound by memory latency.
                 Entry hits[4];
                 int h = 0;
                 while (mask) {
                     const int i = std::countr_zero(mask);
                     mask &= mask - 1;
                     const Entry e{node.child[i], t[i]};
+                    Prefetch(e.word);
                     int j = h++;
                     while (j > 0 && hits[j - 1].t < e.t) hits[j] = hits[j - 1], --j;
                     hits[j] = e;

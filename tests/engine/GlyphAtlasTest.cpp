@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/GlyphAtlas.h"
+#include "engine/Texture2D.h"
 
 using namespace kubrin;
 
@@ -90,4 +91,30 @@ TEST(GlyphAtlasTest, EmptyAndOversizedBitmapsGetNoRegion) {
     EXPECT_FALSE(atlas.Allocate(63, 10).Valid()) << "63 + 2 padding does not fit a 64 page";
     EXPECT_TRUE(atlas.Allocate(62, 62).Valid());
     EXPECT_EQ(atlas.PageCount(), 1);
+}
+
+TEST(GlyphAtlasTest, PageTextureFollowsThePageThroughWritesAndGrowth) {
+    GlyphAtlas atlas(32, 128, 1);
+    const AtlasRegion r = atlas.Allocate(2, 2);
+    const uint8_t bitmap[] = {1, 2, 3, 4};
+    atlas.Write(r, bitmap, 2);
+    const std::shared_ptr<Texture2D> texture = atlas.PageTexture(0);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->Format(), TextureFormat::Alpha8);
+    EXPECT_FALSE(texture->HasMipmaps()) << "mipmaps would bleed neighbouring glyphs";
+    EXPECT_EQ(texture->WrapMode(), TextureWrapMode::Clamp);
+    EXPECT_FALSE(atlas.Page(0).dirty);
+    auto same = [&] {
+        const auto raw = texture->RawData();
+        return std::vector<uint8_t>(raw.begin(), raw.end()) == atlas.Page(0).pixels;
+    };
+    EXPECT_TRUE(same());
+    const uint64_t version = texture->Version();
+
+    while (atlas.Page(0).width == 32) atlas.Allocate(6, 6);
+    atlas.Write(atlas.Allocate(1, 1), bitmap, 1);
+    EXPECT_EQ(atlas.PageTexture(0).get(), texture.get()) << "materials keep the same texture";
+    EXPECT_EQ(texture->Width(), 64);
+    EXPECT_TRUE(same());
+    EXPECT_GT(texture->Version(), version) << "marked for upload";
 }
