@@ -8,6 +8,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -36,7 +37,11 @@ FT_Library Library() {
 }
 
 bool FontconfigReady() {
-    static const bool ready = FcInit() == FcTrue;
+    static const bool ready = [] {
+        if (FcInit() != FcTrue) return false;
+        std::atexit([] { FcFini(); });   // lets leak checkers see a clean exit
+        return true;
+    }();
     return ready;
 }
 

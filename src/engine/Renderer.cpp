@@ -41,6 +41,7 @@ struct State {
     ShaderGlobals globals;
     std::vector<DrawItem> items;
     int drawCalls = 0;
+    float time = 0.0f;
     // Shared pieces
     std::unique_ptr<Mesh> fullScreenTriangle;
     std::shared_ptr<Material> blitCopy;
@@ -176,10 +177,26 @@ uint32_t ScreenDrawFramebuffer() {
 
 // [SECTION] Frame
 
-void Renderer::BeginFrame() {}
+void Renderer::BeginFrame() {
+    // Screen areas no camera covers show black, not the last frame.
+    if (!GpuResource::HasContext() || !Window::Current()) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, ScreenDrawFramebuffer());
+    int w = 0, h = 0;
+    TargetSize(nullptr, w, h);
+    glViewport(0, 0, w, h);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
 
 void Renderer::EndFrame() {
-    if (GpuResource::HasContext()) ScreenReadFramebuffer();
+    if (GpuResource::HasContext()) {
+        ScreenReadFramebuffer();
+        // A GL fault is logged, but only for the first few frames it shows in.
+        static int reportedFrames = 0;
+        if (reportedFrames < 5 && !CheckErrors("frame")) ++reportedFrames;
+    }
     RenderTexture::CollectTemporaries();
 }
 
@@ -238,6 +255,7 @@ void Renderer::BeginView(const RenderView& view) {
     g.viewProjection = view.projection * view.worldToCamera;
     g.inverseViewProjection = g.viewProjection.Inverse();
     g.cameraPosition = view.position;
+    g.time = Vector4(s.time / 20.0f, s.time, s.time * 2.0f, s.time * 3.0f);
     const Vector3 toLight = RenderSettings::LightDirection() * -1.0f;
     g.lightDirection = Vector4(toLight.x, toLight.y, toLight.z, 0);
     g.lightColor = RenderSettings::LightColor();
@@ -319,6 +337,8 @@ void Renderer::EndView() {
 }
 
 int Renderer::DrawCallsLastView() { return S().drawCalls; }
+
+void Renderer::SetTime(float seconds) { S().time = seconds; }
 
 // [SECTION] Image steps
 

@@ -533,7 +533,10 @@ TextLayout TextGenerator::Generate(std::string_view text, const TextSettings& se
         widest = std::max(widest, range.width);
 
         TextLine line;
-        line.firstCharacter = items[static_cast<size_t>(range.begin)].character;
+        // An empty last line (text ending in "\n") starts past the last character.
+        line.firstCharacter = range.begin < static_cast<int>(items.size())
+                                  ? items[static_cast<size_t>(range.begin)].character
+                                  : static_cast<int>(layout.characters.size());
         const int lastChar = range.end < static_cast<int>(items.size())
                                  ? items[static_cast<size_t>(range.end)].character
                                  : static_cast<int>(layout.characters.size());

@@ -92,7 +92,17 @@ TEST_F(TextGeneratorTest, LineBreaksAndOverflow) {
     for (const Case& c : cases) {
         settings.horizontalOverflow = c.mode;
         settings.extents.x = c.width;
-        EXPECT_EQ(Lines(TextGenerator::Generate(c.text, settings)), c.lines) << c.text;
+        const TextLayout layout = TextGenerator::Generate(c.text, settings);
+        EXPECT_EQ(Lines(layout), c.lines) << c.text;
+        // The lines' character ranges cover the text, one after the other.
+        int next = 0;
+        for (const TextLine& line : layout.lines) {
+            EXPECT_EQ(line.firstCharacter, next) << c.text;
+            next = line.firstCharacter + line.characterCount;
+        }
+        if (!layout.lines.empty()) {
+            EXPECT_EQ(next, static_cast<int>(layout.characters.size())) << c.text;
+        }
     }
 }
 
