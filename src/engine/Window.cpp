@@ -326,6 +326,9 @@ bool Window::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) con
     height = mImpl->height;
     if (width <= 0 || height <= 0) return false;
     rgba.resize(size_t(width) * height * 4);
+    while (glGetError() != GL_NO_ERROR) {
+        // Clear faults of earlier calls, so only this read's own count.
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, DefaultFramebuffer());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
