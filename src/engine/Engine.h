@@ -71,6 +71,7 @@ public:
 
 private:
     void RunFrame();
+    bool RefuseNestedStep() const;
 
     // Frame state
     Clock mClock;

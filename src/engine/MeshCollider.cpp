@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Mesh.h"
+#include "engine/MeshFilter.h"
 #include "engine/Node.h"
 
 namespace kubrin {
@@ -23,6 +24,11 @@ std::vector<MeshCollider*>& ActiveColliders() {
 void MeshCollider::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
     mMesh = std::move(mesh);
     mBuiltMesh = nullptr;
+}
+
+void MeshCollider::Awake() {
+    if (mMesh) return;
+    if (const MeshFilter* filter = GetComponent<MeshFilter>()) SetSharedMesh(filter->SharedMesh());
 }
 
 void MeshCollider::OnEnable() { ActiveColliders().push_back(this); }

@@ -37,6 +37,8 @@ struct RaycastHit {
 
 class MeshCollider : public Behaviour {
 public:
+    // Without a mesh of its own, the collider takes its node's MeshFilter
+    // mesh when it wakes, as the engines do.
     MeshCollider() = default;
     explicit MeshCollider(std::shared_ptr<Mesh> mesh) : mMesh(std::move(mesh)) {}
 
@@ -52,6 +54,7 @@ public:
 
 private:
     friend class Physics;
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     const TriangleBVH& Bvh() const;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneFixture.h"
+#include "engine/Log.h"
 #include "engine/Singletons.h"
 #include "engine/Timers.h"
 
@@ -95,6 +96,14 @@ TEST_F(EngineTest, RunStopsAfterTheFramesOrOnRequest) {
     engine.Run(options);
     EXPECT_TRUE(engine.IsQuitRequested());
     EXPECT_EQ(engine.GetClock().FrameCount(), 9);
+}
+
+TEST_F(EngineTest, FramesDoNotNest) {
+    Log::Capture capture;
+    AddProbe(scene.CreateNode("A"))->onUpdate = [&](Probe&) { engine.Step(0.5f); };
+    Frame();
+    EXPECT_EQ(engine.GetClock().FrameCount(), 1);
+    EXPECT_TRUE(capture.Contains("frames cannot nest"));
 }
 
 TEST(EngineCurrentTest, NewestEngineIsCurrentUntilItGoes) {

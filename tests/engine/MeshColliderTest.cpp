@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Mesh.h"
 #include "engine/MeshCollider.h"
+#include "engine/MeshFilter.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 
@@ -176,4 +177,16 @@ TEST_F(MeshColliderTest, PhysicsRaycastFindsTheNearestActiveCollider) {
     DestroyImmediate(farNode);
     EXPECT_FALSE(Physics::Raycast(ray, hit));
     EXPECT_FALSE(hit.collider) << "the last hit's handle reads null once its collider is gone";
+}
+
+TEST_F(MeshColliderTest, TakesTheMeshFiltersMeshWhenGivenNone) {
+    Node* node = engine.GetScene().CreateNode("model");
+    auto mesh = QuadMesh();
+    node->AddComponent<MeshFilter>(mesh);
+    auto* collider = node->AddComponent<MeshCollider>();
+    EXPECT_EQ(collider->SharedMesh(), mesh);
+    Node* other = engine.GetScene().CreateNode("other");
+    other->AddComponent<MeshFilter>(mesh);
+    auto* own = other->AddComponent<MeshCollider>(QuadMesh());
+    EXPECT_NE(own->SharedMesh(), mesh) << "a mesh of its own wins";
 }

@@ -111,14 +111,21 @@ TEST(TriangleBVH, AgreesWithBruteForceOnRandomRays) {
         std::vector<Vector3> positions;
         std::vector<uint32_t> indices;
         float extent;
+        int rays;
     };
     std::vector<Scene> scenes;
     {
         const test::VoxelSphere ball = test::VoxelSphere::Make(9);
-        scenes.push_back({"voxel ball", ball.positions, ball.indices, 12});
+        scenes.push_back({"voxel ball", ball.positions, ball.indices, 12, 4000});
     }
     {
-        Scene soup{"triangle soup", {}, {}, 12};
+        // Large enough for the build to split its lower levels across threads.
+        const test::VoxelSphere ball = test::VoxelSphere::Make(30);
+        ASSERT_GT(ball.indices.size() / 3, 30000u);
+        scenes.push_back({"large voxel ball", ball.positions, ball.indices, 36, 1000});
+    }
+    {
+        Scene soup{"triangle soup", {}, {}, 12, 4000};
         for (int i = 0; i < 3000; ++i) {
             const Vector3 centre(unit(rng) * 10, unit(rng) * 10, unit(rng) * 10);
             for (int k = 0; k < 3; ++k) {
@@ -132,7 +139,7 @@ TEST(TriangleBVH, AgreesWithBruteForceOnRandomRays) {
         TriangleBVH bvh;
         bvh.Build(scene.positions, scene.indices);
         int hits = 0;
-        for (int i = 0; i < 4000; ++i) {
+        for (int i = 0; i < scene.rays; ++i) {
             // From outside toward a random point inside; some rays start inside.
             const Vector3 origin = i % 5 == 0 ? Vector3(unit(rng), unit(rng), unit(rng)) * 4
                                               : Vector3(unit(rng), unit(rng), unit(rng)).Normalized() * scene.extent * 1.6f;
@@ -148,7 +155,7 @@ TEST(TriangleBVH, AgreesWithBruteForceOnRandomRays) {
             ASSERT_EQ(a.triangle, b.triangle) << scene.name << " ray " << i;
             ASSERT_EQ(a.t, b.t) << scene.name << " ray " << i;
         }
-        EXPECT_GT(hits, 1000) << scene.name << ": the rays should mostly hit";
+        EXPECT_GT(hits, scene.rays / 4) << scene.name << ": the rays should mostly hit";
     }
 }
 
