@@ -1,6 +1,7 @@
 #include "core/Trackball.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "core/MathUtil.h"
 #include "core/ModelInfo.h"
@@ -248,6 +249,18 @@ void Trackball::SaveTransformValues() {
 void Trackball::StopMotion() {
     mInMotion = false;
     for (Damping* d : mTransformDampings) d->RevertToInitFriction();
+}
+
+std::string Trackball::ReplaceInfoLine(std::string text, std::string_view label, float value) {
+    char number[48];
+    std::snprintf(number, sizeof number, "%.4f", static_cast<double>(value));
+    const std::string replacement = std::string(label) + " " + number;
+    for (size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + replacement.size())) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        text.replace(at, end - at, replacement);
+    }
+    return text;
 }
 
 Quaternion Trackball::CreateRotation(float pitch, float yaw) {

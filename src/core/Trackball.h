@@ -15,6 +15,8 @@
 // ignored until a touch begins elsewhere; the springs keep running meanwhile.
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "core/Damping.h"
 #include "core/TrackballListener.h"
@@ -76,6 +78,10 @@ public:
     void SetPosition(const Vector3& position);     // offset (x, y, 0)
     void SaveTransformValues();                    // every spring at rest at the current pose
     void StopMotion();
+
+    // The developer overlay's text with every "<label>..." up to the line end
+    // replaced by "<label> <value with four decimals>".
+    static std::string ReplaceInfoLine(std::string text, std::string_view label, float value);
 
     static Quaternion CreateRotation(float pitch, float yaw);          // pitch about x after yaw about y
     static Quaternion CreateInverseRotation(float pitch, float yaw);

@@ -332,6 +332,13 @@ TEST_F(TrackballTest, ResetTakesTheAuthoredPose) {
     EXPECT_EQ(trackball->ScreenToWorld(), 1.0f);
 }
 
+TEST(TrackballOverlay, ReplacesEachValueLineWithFourDecimals) {
+    const std::string text = "Scale: 1\nPitch: old value\nYaw:\nPitch: again";
+    EXPECT_EQ(Trackball::ReplaceInfoLine(text, "Pitch:", -15.123456f), "Scale: 1\nPitch: -15.1235\nYaw:\nPitch: -15.1235");
+    EXPECT_EQ(Trackball::ReplaceInfoLine(text, "Yaw:", 2.0f), "Scale: 1\nPitch: old value\nYaw: 2.0000\nPitch: again");
+    EXPECT_EQ(Trackball::ReplaceInfoLine("none here", "PosX:", 1.0f), "none here");
+}
+
 TEST(TrackballStart, PosesItsOwnNodeFromItsModelInfo) {
     FrameHarness frames;
     Node* node = frames.GetScene().CreateNode("animation");
