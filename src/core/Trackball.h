@@ -28,6 +28,8 @@ namespace kubrin {
 
 class ModelInfo;
 class Node;
+template <class T>
+class ComponentType;
 
 class Trackball : public Script {
 public:
@@ -41,6 +43,7 @@ public:
     static constexpr float PinchExpiredTime = 0.2f;   // seconds
 
     Trackball();
+    static void Describe(ComponentType<Trackball>& type);   // template fields (CoreComponents.cpp)
 
     float m_LongClickSeconds = 0.35f;
 
