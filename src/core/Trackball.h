@@ -28,6 +28,7 @@ namespace kubrin {
 
 class ModelInfo;
 class Node;
+class Text;
 template <class T>
 class ComponentType;
 
@@ -46,6 +47,9 @@ public:
     static void Describe(ComponentType<Trackball>& type);   // template fields (CoreComponents.cpp)
 
     float m_LongClickSeconds = 0.35f;
+    // Developer overlay: when set, each pose setter rewrites its "Scale:",
+    // "Pitch:", "Yaw:", "PosX:" or "PosY:" line of this text.
+    static Ref<Text> sTransformInfoText;
 
     // [SECTION] Posing
     void Reset(Node* targetTransform);
@@ -103,6 +107,7 @@ private:
     static int32_t PinchMode(const Vector2& p1, const Vector2& q1, const Vector2& p2, const Vector2& q2);
     void Animate(float dt);
     float RealTime() const;
+    static void ShowInfo(std::string_view label, float value);
 
     // Listener: a scene object is followed by a weak handle
     TrackballListener* mListener = nullptr;
