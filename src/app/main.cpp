@@ -12,6 +12,7 @@
 
 #include "app/DemoScene.h"
 #include "app/UiSample.h"
+#include "core/CoreComponents.h"
 #include "engine/Engine.h"
 #include "engine/ImageCodec.h"
 #include "engine/Input.h"
@@ -187,6 +188,7 @@ int main(int argc, char** argv) {
     DesktopHost host(hostSettings);
     host.AttachEngine(engine);
     AppUtils::SetHost(&host);
+    RegisterCoreComponents();   // the colouring core's types, for templates and scenes
 
     if (window) {
         Input::Connect(*window);

@@ -28,6 +28,9 @@ namespace kubrin {
 
 class ModelInfo;
 class Node;
+class Text;
+template <class T>
+class ComponentType;
 
 class Trackball : public Script {
 public:
@@ -41,8 +44,12 @@ public:
     static constexpr float PinchExpiredTime = 0.2f;   // seconds
 
     Trackball();
+    static void Describe(ComponentType<Trackball>& type);   // template fields (CoreComponents.cpp)
 
     float m_LongClickSeconds = 0.35f;
+    // Developer overlay: when set, each pose setter rewrites its "Scale:",
+    // "Pitch:", "Yaw:", "PosX:" or "PosY:" line of this text.
+    static Ref<Text> sTransformInfoText;
 
     // [SECTION] Posing
     void Reset(Node* targetTransform);
@@ -100,6 +107,7 @@ private:
     static int32_t PinchMode(const Vector2& p1, const Vector2& q1, const Vector2& p2, const Vector2& q2);
     void Animate(float dt);
     float RealTime() const;
+    static void ShowInfo(std::string_view label, float value);
 
     // Listener: a scene object is followed by a weak handle
     TrackballListener* mListener = nullptr;

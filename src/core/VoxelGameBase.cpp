@@ -199,6 +199,8 @@ Voxel* VoxelGameBase::TouchVoxel(const Vector3& pos, MeshTriangles& triangles, M
 
 bool VoxelGameBase::FillVoxel(Voxel* voxel, bool fromTouch, MeshTriangles& triangles, MeshUVs& uv2) {
     if (voxel == nullptr || voxel->Filled) return false;
+    // A voxel of no list of this game (after Clear, or of another model) is left alone.
+    if (voxel->Palette < 0 || static_cast<size_t>(voxel->Palette) >= mPaletteVoxels.size()) return false;
     if (uv2.empty() && mMesh) uv2 = mMesh->GetUVs(1);
     if (triangles.empty() && mMesh) triangles = mMesh->Triangles();
 

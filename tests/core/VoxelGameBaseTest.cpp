@@ -412,6 +412,9 @@ TEST(VoxelGameBaseClear, RunsOnceAndEmptiesTheState) {
     EXPECT_TRUE(g.mUV2.empty());
     EXPECT_EQ(kept->Index, 0);
     EXPECT_FALSE(g.CheckNextPalette());
+    MeshTriangles triangles;
+    MeshUVs uv2;
+    EXPECT_FALSE(g.FillVoxel(kept.get(), true, triangles, uv2));   // not of this game any more
     g.Clear();
 }
 
