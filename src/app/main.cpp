@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/DemoScene.h"
+#include "core/CoreComponents.h"
 #include "engine/Engine.h"
 #include "engine/ImageCodec.h"
 #include "engine/Input.h"
@@ -181,6 +182,7 @@ int main(int argc, char** argv) {
     DesktopHost host(hostSettings);
     host.AttachEngine(engine);
     AppUtils::SetHost(&host);
+    RegisterCoreComponents();   // the colouring core's types, for templates and scenes
 
     if (window) {
         Input::Connect(*window);

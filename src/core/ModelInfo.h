@@ -9,8 +9,13 @@
 
 namespace kubrin {
 
+template <class T>
+class ComponentType;
+
 class ModelInfo : public Script {
 public:
+    static void Describe(ComponentType<ModelInfo>& type);   // template fields (CoreComponents.cpp)
+
     float m_PosX = 0.0f;      // model offset
     float m_PosY = 0.0f;
     float m_Pitch = -15.0f;   // degrees

@@ -1,14 +1,18 @@
 #include "core/Trackball.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "core/MathUtil.h"
 #include "core/ModelInfo.h"
 #include "engine/Clock.h"
 #include "engine/Input.h"
 #include "engine/Node.h"
+#include "engine/ui/Text.h"
 
 namespace kubrin {
+
+Ref<Text> Trackball::sTransformInfoText;
 
 Trackball::Trackball()
     : mTransformDampings{&mDampingX, &mDampingY, &mDampingPitch, &mDampingYaw, &mDampingScale} {}
@@ -219,6 +223,7 @@ void Trackball::SetScale(float scale) {
         // (a target at scale 0 has no such point; its offset is kept).
         if (old != 0.0f) target->SetLocalPosition(Vector3(p.x, p.y, 0.0f) * s / old);
     }
+    ShowInfo("Scale:", mScale);
     if (TrackballListener* l = Listener()) l->OnTrackballScale(mScale);
 }
 
@@ -226,12 +231,16 @@ void Trackball::SetRotation(float pitch, float yaw) {
     mPitch = Mathf::Clamp(pitch, mMinPitch, mMaxPitch);
     mYaw = std::fmod(yaw, 360.0f);
     if (Node* target = mTargetTransform.Get()) target->SetLocalRotation(CreateRotation(mPitch, mYaw));
+    ShowInfo("Pitch:", mPitch);
+    ShowInfo("Yaw:", mYaw);
     if (TrackballListener* l = Listener()) l->OnTrackballRotate(mPitch, mYaw);
 }
 
 void Trackball::SetPosition(const Vector3& position) {
     const Vector3 p(position.x, position.y, 0.0f);
     if (Node* target = mTargetTransform.Get()) target->SetLocalPosition(p);
+    ShowInfo("PosX:", p.x);
+    ShowInfo("PosY:", p.y);
     if (TrackballListener* l = Listener()) l->OnTrackballTranslate(p);
 }
 
@@ -248,6 +257,22 @@ void Trackball::SaveTransformValues() {
 void Trackball::StopMotion() {
     mInMotion = false;
     for (Damping* d : mTransformDampings) d->RevertToInitFriction();
+}
+
+void Trackball::ShowInfo(std::string_view label, float value) {
+    if (Text* text = sTransformInfoText.Get()) text->SetText(ReplaceInfoLine(text->GetText(), label, value));
+}
+
+std::string Trackball::ReplaceInfoLine(std::string text, std::string_view label, float value) {
+    char number[48];
+    std::snprintf(number, sizeof number, "%.4f", static_cast<double>(value));
+    const std::string replacement = std::string(label) + " " + number;
+    for (size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + replacement.size())) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        text.replace(at, end - at, replacement);
+    }
+    return text;
 }
 
 Quaternion Trackball::CreateRotation(float pitch, float yaw) {

@@ -15,6 +15,8 @@
 // ignored until a touch begins elsewhere; the springs keep running meanwhile.
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "core/Damping.h"
 #include "core/TrackballListener.h"
@@ -26,6 +28,9 @@ namespace kubrin {
 
 class ModelInfo;
 class Node;
+class Text;
+template <class T>
+class ComponentType;
 
 class Trackball : public Script {
 public:
@@ -39,8 +44,12 @@ public:
     static constexpr float PinchExpiredTime = 0.2f;   // seconds
 
     Trackball();
+    static void Describe(ComponentType<Trackball>& type);   // template fields (CoreComponents.cpp)
 
     float m_LongClickSeconds = 0.35f;
+    // Developer overlay: when set, each pose setter rewrites its "Scale:",
+    // "Pitch:", "Yaw:", "PosX:" or "PosY:" line of this text.
+    static Ref<Text> sTransformInfoText;
 
     // [SECTION] Posing
     void Reset(Node* targetTransform);
@@ -77,6 +86,10 @@ public:
     void SaveTransformValues();                    // every spring at rest at the current pose
     void StopMotion();
 
+    // The developer overlay's text with every "<label>..." up to the line end
+    // replaced by "<label> <value with four decimals>".
+    static std::string ReplaceInfoLine(std::string text, std::string_view label, float value);
+
     static Quaternion CreateRotation(float pitch, float yaw);          // pitch about x after yaw about y
     static Quaternion CreateInverseRotation(float pitch, float yaw);
 
@@ -94,6 +107,7 @@ private:
     static int32_t PinchMode(const Vector2& p1, const Vector2& q1, const Vector2& p2, const Vector2& q2);
     void Animate(float dt);
     float RealTime() const;
+    static void ShowInfo(std::string_view label, float value);
 
     // Listener: a scene object is followed by a weak handle
     TrackballListener* mListener = nullptr;

@@ -132,7 +132,9 @@ public:
     // Turns the queued events into this frame's state. Once per frame.
     static void Sample();
     static int SampledFrames();   // calls to Sample since the last Reset (the frame number)
-    static void Reset();          // also stops a script; the window stays connected
+    // Also stops a script; the window stays connected. Registered with
+    // Singletons, so an engine's shutdown resets input as well.
+    static void Reset();
 
     // Desktop finger layout, in density units (Screen::Density pixels each).
     static constexpr float kTwoFingerHalfSpan = 30.0f;  // right-button drag: fingers at cursor -/+ this

@@ -2,8 +2,6 @@
 // Drives scripts through the real frame loop: an engine on a manual real-time
 // clock, input sampled at the start of each frame, touches injected as the
 // platform reports them.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -4,6 +4,7 @@
 
 #include "core/ModelInfo.h"
 #include "core/Trackball.h"
+#include "engine/ui/Text.h"
 #include "TrackballHarness.h"
 
 using namespace kubrin;
@@ -330,6 +331,24 @@ TEST_F(TrackballTest, ResetTakesTheAuthoredPose) {
     EXPECT_EQ(trackball->Yaw(), -45.0f);
     EXPECT_EQ(trackball->MaxScale(), 5.0f);
     EXPECT_EQ(trackball->ScreenToWorld(), 1.0f);
+}
+
+TEST(TrackballOverlay, ReplacesEachValueLineWithFourDecimals) {
+    const std::string text = "Scale: 1\nPitch: old value\nYaw:\nPitch: again";
+    EXPECT_EQ(Trackball::ReplaceInfoLine(text, "Pitch:", -15.123456f), "Scale: 1\nPitch: -15.1235\nYaw:\nPitch: -15.1235");
+    EXPECT_EQ(Trackball::ReplaceInfoLine(text, "Yaw:", 2.0f), "Scale: 1\nPitch: old value\nYaw: 2.0000\nPitch: again");
+    EXPECT_EQ(Trackball::ReplaceInfoLine("none here", "PosX:", 1.0f), "none here");
+}
+
+TEST_F(TrackballTest, PoseSettersRewriteTheDeveloperOverlay) {
+    Text* text = frames.GetScene().CreateNode("info")->AddComponent<Text>();
+    text->SetText("Scale: -\nPitch: -\nYaw: -\nPosX: -\nPosY: -");
+    Trackball::sTransformInfoText = text;
+    trackball->SetScale(1.5f);
+    trackball->SetRotation(10, 20.5f);
+    trackball->SetPosition({0.25f, -1, 0});
+    Trackball::sTransformInfoText = nullptr;
+    EXPECT_EQ(text->GetText(), "Scale: 1.5000\nPitch: 10.0000\nYaw: 20.5000\nPosX: 0.2500\nPosY: -1.0000");
 }
 
 TEST(TrackballStart, PosesItsOwnNodeFromItsModelInfo) {
