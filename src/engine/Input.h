@@ -122,7 +122,8 @@ public:
     static void InjectWheel(float notches, Vector2 position);
     static void InjectKey(KeyCode key, bool down);
     // Feeds the window's SDL events (touch, mouse, wheel, keys, focus) into
-    // the queue for as long as the window lives; once per window.
+    // the queue for as long as the window lives. Call once per window: each
+    // call adds a listener.
     static void Connect(Window& window);
     // Plays a script (see InputScript.h): each Sample first queues the
     // script's events for its frame number, so scripted and real events take
