@@ -99,7 +99,10 @@ struct WalkState {
 
 void Walk(Node& node, WalkState state, std::vector<Group>& groups) {
     if (!node.ActiveInHierarchy()) return;
-    if (Canvas* c = node.GetComponent<Canvas>(); c && c->IsActiveAndEnabled() && (state.group < 0 || c->overrideSorting)) {
+    // A nested canvas at the same order as the one around it draws in place, in hierarchy order.
+    if (Canvas* c = node.GetComponent<Canvas>();
+        c && c->IsActiveAndEnabled() &&
+        (state.group < 0 || (c->overrideSorting && c->sortingOrder != groups[size_t(state.group)].order))) {
         groups.push_back({c->sortingOrder, {}});
         state.group = static_cast<int>(groups.size()) - 1;
     }
