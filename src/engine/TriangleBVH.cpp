@@ -1,13 +1,11 @@
 #include "engine/TriangleBVH.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
-#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,16 +18,14 @@ namespace {
 // Barycentric tolerance, relative to the triangle: wide enough to close the
 // rounding gap along shared edges, far too small to be seen.
 constexpr float kEdgeTolerance = 1e-5f;
-constexpr uint32_t kMaxLeafSize = 8;  // two blocks of four
+constexpr uint32_t kMaxLeafQuads = 8;  // two blocks of four
 constexpr int kBins = 16;
 constexpr int kStackSize = 128;
 constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr uint32_t kEmpty = 0xFFFFFFFFu;
 // Surface area heuristic: cost of one node visit against one block test.
 constexpr float kNodeCost = 1.0f;
 constexpr float kBlockCost = 1.0f;
-// Meshes this large build their lower levels on up to this many threads.
-constexpr uint32_t kParallelBuildMin = 20000;
-constexpr unsigned kMaxBuildThreads = 8;
 
 // Four-lane vectors (GCC/Clang vector extensions: SSE on x86, NEON on ARM).
 using F4 = float __attribute__((vector_size(16)));
@@ -71,15 +67,23 @@ struct Box {
     }
 };
 
-// One triangle during the build, 32 bytes: its padded box, with its slot in
-// the prepared list kept in lane 3 as the bit pattern of a plain float
-// (never a NaN or a denormal, so the box arithmetic stays fast).
+// One primitive (a quad) during the build, 32 bytes: its padded box, with
+// its slot in the quad list kept in lane 3 as the bit pattern of a plain
+// float (never a NaN or a denormal, so the box arithmetic stays fast).
 struct PrimRef {
     Box box;
     static constexpr uint32_t kIdBase = 0x40000000u;
     void SetId(uint32_t id) { box.min[3] = box.max[3] = std::bit_cast<float>(kIdBase + id); }
     uint32_t Id() const { return std::bit_cast<uint32_t>(box.min[3]) - kIdBase; }
     F4 Centroid2() const { return box.min + box.max; }  // twice the centre
+};
+
+// Two triangles of the mesh sharing an edge, (p0, p1, p2) and (p0, p2, p3),
+// or one triangle with p3 = p2 and index[1] = kEmpty.
+struct Quad {
+    float p[4][3];
+    uint32_t index[2];
+    uint8_t rotation[2];
 };
 
 struct Bin {
@@ -90,14 +94,10 @@ struct Bin {
 // Binary node of the build, collapsed into four-wide nodes afterwards.
 struct BinaryNode {
     Box box;
-    uint32_t first;  // left child (right is first + 1), or first primitive of a leaf
-    uint32_t count;  // 0 for an inner node
-    uint32_t buffer; // which of the two primitive buffers holds a leaf's range
-};
-
-struct Prepared {
-    float v0[3], e1[3], e2[3];
-    uint32_t index;
+    uint32_t first;   // left child (right is first + 1), or first primitive of a leaf
+    uint32_t count;   // 0 for an inner node
+    uint32_t buffer;  // which of the two primitive buffers holds a leaf's range
+    uint32_t axis;    // split axis of an inner node: its left child lies toward -axis
 };
 
 struct BuildJob {
@@ -105,29 +105,31 @@ struct BuildJob {
     Box centroids;  // bounds of the primitives' Centroid2
 };
 
-// Binned SAH, splitting `nodes[start.node]` and everything below it into a
-// binary tree whose leaves hold at most kMaxLeafSize primitives. Each split
-// copies its range into the other buffer, so partitioning is branch-free.
-// Jobs whose range is at most `deferBelow` primitives are not split but
-// handed to `deferred` (to be built on another thread), unless it is null.
-void BuildSubtree(PrimRef* const buffers[2], std::vector<BinaryNode>& nodes, const BuildJob& start,
-                  uint32_t deferBelow, std::vector<BuildJob>* deferred) {
-    using Job = BuildJob;
-    std::vector<Job> jobs;
+// Binned SAH into a binary tree whose leaves hold at most kMaxLeafQuads
+// primitives. Each split copies its range into the other buffer, so
+// partitioning is branch-free.
+void BuildBinary(std::vector<PrimRef>& refs, std::vector<PrimRef>& scratch, std::vector<BinaryNode>& nodes) {
+    PrimRef* const buffers[2] = {refs.data(), scratch.data()};
+    const uint32_t count = static_cast<uint32_t>(refs.size());
+    nodes.reserve(count / 2 + 16);
+    Box root, rootCentroids;
+    for (const PrimRef& r : refs) {
+        root.Grow(r.box);
+        rootCentroids.Grow(r.Centroid2());
+    }
+    nodes.push_back({root, 0, count, 0, 0});
+
+    std::vector<BuildJob> jobs;
     jobs.reserve(128);
-    jobs.push_back(start);
+    jobs.push_back({0, rootCentroids});
     const F4 zero = Splat(0);
 
     while (!jobs.empty()) {
-        const Job job = jobs.back();
+        const BuildJob job = jobs.back();
         jobs.pop_back();
         const BinaryNode parent = nodes[job.node];
         const uint32_t first = parent.first, n = parent.count;
         if (n <= 1) continue;
-        if (deferred && n <= deferBelow) {
-            deferred->push_back(job);
-            continue;
-        }
         PrimRef* src = buffers[parent.buffer];
 
         // Small nodes get fewer bins: the plane sweep would cost more than
@@ -190,7 +192,7 @@ void BuildSubtree(PrimRef* const buffers[2], std::vector<BinaryNode>& nodes, con
                 }
             }
         }
-        if (n <= kMaxLeafSize) {
+        if (n <= kMaxLeafQuads) {
             const float area = parent.box.HalfArea();
             const float splitCost = bestAxis >= 0 && area > 0 ? kNodeCost + kBlockCost * bestCost / area : kInf;
             if (splitCost >= kBlockCost * static_cast<float>(Blocks(n))) continue;  // a leaf is cheaper
@@ -219,13 +221,13 @@ void BuildSubtree(PrimRef* const buffers[2], std::vector<BinaryNode>& nodes, con
                 l += goesLeft;
                 r -= !goesLeft;
             }
-            left = {bestLeft, first, l - first, parent.buffer ^ 1};
-            right = {bestRight, l, first + n - l, parent.buffer ^ 1};
+            left = {bestLeft, first, l - first, parent.buffer ^ 1, 0};
+            right = {bestRight, l, first + n - l, parent.buffer ^ 1, 0};
         } else {
             // Every centroid in one place: no plane separates them; halve.
             const uint32_t mid = first + n / 2;
-            left = {Box{}, first, mid - first, parent.buffer};
-            right = {Box{}, mid, first + n - mid, parent.buffer};
+            left = {Box{}, first, mid - first, parent.buffer, 0};
+            right = {Box{}, mid, first + n - mid, parent.buffer, 0};
             for (uint32_t i = first; i < first + n; ++i) {
                 (i < mid ? left.box : right.box).Grow(src[i].box);
                 (i < mid ? leftCentroids : rightCentroids).Grow(src[i].Centroid2());
@@ -236,69 +238,17 @@ void BuildSubtree(PrimRef* const buffers[2], std::vector<BinaryNode>& nodes, con
         nodes.push_back(right);
         nodes[job.node].first = leftIndex;
         nodes[job.node].count = 0;
+        nodes[job.node].axis = bestAxis >= 0 ? static_cast<uint32_t>(bestAxis) : 0;
         jobs.push_back({leftIndex, leftCentroids});
         jobs.push_back({leftIndex + 1, rightCentroids});
     }
 }
 
-// The whole binary tree. Large meshes split their top levels here and build
-// the subtrees below on worker threads (each into its own node list, spliced
-// in afterwards); the primitive ranges of subtrees never overlap.
-void BuildBinary(std::vector<PrimRef>& refs, std::vector<PrimRef>& scratch, std::vector<BinaryNode>& nodes) {
-    PrimRef* const buffers[2] = {refs.data(), scratch.data()};
-    const uint32_t count = static_cast<uint32_t>(refs.size());
-    nodes.reserve(count / 2 + 16);
-    Box root, rootCentroids;
-    for (const PrimRef& r : refs) {
-        root.Grow(r.box);
-        rootCentroids.Grow(r.Centroid2());
-    }
-    nodes.push_back({root, 0, count, 0});
-
-    const unsigned workers = std::min(std::thread::hardware_concurrency(), kMaxBuildThreads);
-    if (count < kParallelBuildMin || workers < 2) {
-        BuildSubtree(buffers, nodes, {0, rootCentroids}, 0, nullptr);
-        return;
-    }
-    std::vector<BuildJob> deferred;
-    BuildSubtree(buffers, nodes, {0, rootCentroids}, count / (4 * workers), &deferred);
-
-    std::vector<std::vector<BinaryNode>> built(deferred.size());
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t j; (j = next.fetch_add(1)) < deferred.size();) {
-            std::vector<BinaryNode>& local = built[j];
-            local.reserve(nodes[deferred[j].node].count);
-            local.push_back(nodes[deferred[j].node]);
-            BuildSubtree(buffers, local, {0, deferred[j].centroids}, 0, nullptr);
-        }
-    };
-    std::vector<std::thread> threads;
-    for (unsigned t = 1; t < workers; ++t) threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads) t.join();
-
-    // Splice: local node i > 0 lands at base + i - 1; local 0 is the subtree root.
-    for (size_t j = 0; j < deferred.size(); ++j) {
-        std::vector<BinaryNode>& local = built[j];
-        const uint32_t base = static_cast<uint32_t>(nodes.size());
-        for (BinaryNode& b : local)
-            if (b.count == 0) b.first += base - 1;
-        nodes[deferred[j].node] = local[0];
-        nodes.insert(nodes.end(), local.begin() + 1, local.end());
-    }
-}
-
 // [SECTION] Cast
-
-struct BestHit {
-    float t;
-    uint32_t index = TriangleBVH::kEmpty;
-    float u = 0, v = 0;
-};
 
 struct PreparedRay {
     F4 o[3], d[3];
+    F4 nd[3];    // -d: the front-face determinant is nd . normal
     F4 inv[3];
     F4 oInv[3];  // o * inv: a slab distance is one multiply and one subtract
     int near[3];  // float offset in a Node of the near planes per axis (minX.. or maxX..)
@@ -311,6 +261,7 @@ inline void PrepareRay(const Vector3& origin, const Vector3& direction, Prepared
     for (int k = 0; k < 3; ++k) {
         r.o[k] = Splat(o[k]);
         r.d[k] = Splat(d[k]);
+        r.nd[k] = Splat(-d[k]);
         // A zero component would give 0 * inf = NaN on a slab through the
         // origin; a huge finite reciprocal keeps the slab test defined.
         const float dk = std::fabs(d[k]) < 1e-30f ? std::copysign(1e-30f, d[k]) : d[k];
@@ -322,68 +273,151 @@ inline void PrepareRay(const Vector3& origin, const Vector3& direction, Prepared
     }
 }
 
-// Slab test of the four children: bit i set when child i is entered within
-// [0, maxT], t[i] its entry distance.
-inline unsigned EnterChildren(const TriangleBVH::Node& n, const PreparedRay& r, float maxT, F4& t) {
-    const float* f = n.minX;
-    const F4 t0x = Load(f + r.near[0]) * r.inv[0] - r.oInv[0];
-    const F4 t0y = Load(f + r.near[1]) * r.inv[1] - r.oInv[1];
-    const F4 t0z = Load(f + r.near[2]) * r.inv[2] - r.oInv[2];
-    const F4 t1x = Load(f + r.far[0]) * r.inv[0] - r.oInv[0];
-    const F4 t1y = Load(f + r.far[1]) * r.inv[1] - r.oInv[1];
-    const F4 t1z = Load(f + r.far[2]) * r.inv[2] - r.oInv[2];
-    const F4 t0 = Max4(Max4(t0x, t0y), Max4(t0z, Splat(0)));
-    const F4 t1 = Min4(Min4(t1x, t1y), Min4(t1z, Splat(maxT)));
-    t = t0;
-    return MoveMask(t0 <= t1);
-}
+// Nearest hit so far: the block and slot (lane, + 4 for a quad's second
+// triangle) it is in, with barycentrics in the block's vertex order.
+struct BestHit {
+    float t;
+    uint32_t block = kEmpty;
+    uint32_t slot = 0;
+    float u = 0, v = 0;
+};
 
-// Front-face Moeller-Trumbore on four triangles. det > 0 exactly when the ray
-// travels against cross(e1, e2): det = e1 . (d x e2) = -d . (e1 x e2).
-__attribute__((always_inline)) inline void IntersectBlock(const TriangleBVH::Block& b, const PreparedRay& r, BestHit& best) {
-    const F4 e1x = Load(b.e1[0]), e1y = Load(b.e1[1]), e1z = Load(b.e1[2]);
-    const F4 e2x = Load(b.e2[0]), e2y = Load(b.e2[1]), e2z = Load(b.e2[2]);
-    const F4 px = r.d[1] * e2z - r.d[2] * e2y;
-    const F4 py = r.d[2] * e2x - r.d[0] * e2z;
-    const F4 pz = r.d[0] * e2y - r.d[1] * e2x;
-    const F4 det = e1x * px + e1y * py + e1z * pz;
-    const F4 sx = r.o[0] - Load(b.v0[0]), sy = r.o[1] - Load(b.v0[1]), sz = r.o[2] - Load(b.v0[2]);
-    const F4 u = sx * px + sy * py + sz * pz;
-    const F4 qx = sy * e1z - sz * e1y;
-    const F4 qy = sz * e1x - sx * e1z;
-    const F4 qz = sx * e1y - sy * e1x;
-    const F4 v = r.d[0] * qx + r.d[1] * qy + r.d[2] * qz;
-    const F4 t = (e2x * qx + e2y * qy + e2z * qz) / det;
-    const F4 tol = det * kEdgeTolerance;
-    const I4 ok = (det > Splat(0)) & (u >= -tol) & (u <= det + tol) & (v >= -tol) & (u + v <= det + tol) &
-                  (t >= Splat(0)) & (t <= Splat(best.t));
-    unsigned mask = MoveMask(ok);
-    while (mask) {
-        const int i = std::countr_zero(mask);
-        mask &= mask - 1;
-        if (t[i] < best.t || (t[i] == best.t && b.index[i] < best.index)) {
-            best.t = t[i];
-            best.index = b.index[i];
-            best.u = u[i] / det[i];
-            best.v = v[i] / det[i];
-        }
+// The 24 orders of a node's four children, nearest first, two bits a child.
+struct Orders {
+    uint8_t order[24];
+    // What a node visit does for order p and hit mask m: steps[p][m] holds
+    // the nearest child (bits 0-1), how many others wait (bits 2-3), the
+    // children to stack farthest first (bits 4-5, 6-7, 8-9), or kNone.
+    uint16_t steps[24][16];
+    static constexpr uint16_t kNone = 0x8000;
+    constexpr Orders() : order(), steps() {
+        int n = 0;
+        for (unsigned a = 0; a < 4; ++a)
+            for (unsigned b = 0; b < 4; ++b)
+                for (unsigned c = 0; c < 4; ++c)
+                    for (unsigned d = 0; d < 4; ++d) {
+                        if (a == b || a == c || a == d || b == c || b == d || c == d) continue;
+                        const unsigned slots[4] = {a, b, c, d};
+                        order[n] = static_cast<uint8_t>(a | b << 2 | c << 4 | d << 6);
+                        for (unsigned mask = 0; mask < 16; ++mask) {
+                            unsigned hit[4], count = 0;
+                            for (unsigned k = 0; k < 4; ++k)
+                                if (mask >> slots[k] & 1) hit[count++] = slots[k];
+                            if (count == 0) {
+                                steps[n][mask] = kNone;
+                                continue;
+                            }
+                            unsigned step = hit[0] | (count - 1) << 2;
+                            for (unsigned k = 1; k < count; ++k) step |= hit[count - k] << (2 + 2 * k);
+                            steps[n][mask] = static_cast<uint16_t>(step);
+                        }
+                        ++n;
+                    }
     }
-}
-
-inline bool Report(const BestHit& best, TriangleHit& hit) {
-    if (best.index == TriangleBVH::kEmpty) return false;
-    hit.triangle = best.index;
-    hit.t = best.t;
-    hit.u = best.u;
-    hit.v = best.v;
-    return true;
-}
+    uint8_t Index(unsigned near2far) const {
+        for (uint8_t p = 0; p < 24; ++p)
+            if (order[p] == near2far) return p;
+        return 0;
+    }
+};
+constexpr Orders kOrders;
 
 }  // namespace
+
+struct TriangleBVH::Impl {
+    // Slab test of the four children: bit i set when child i is entered
+    // within [0, maxT], t[i] its entry distance.
+    static unsigned EnterChildren(const Node& n, const PreparedRay& r, float maxT, F4& t) {
+        const float* f = n.minX;
+        const F4 t0x = Load(f + r.near[0]) * r.inv[0] - r.oInv[0];
+        const F4 t0y = Load(f + r.near[1]) * r.inv[1] - r.oInv[1];
+        const F4 t0z = Load(f + r.near[2]) * r.inv[2] - r.oInv[2];
+        const F4 t1x = Load(f + r.far[0]) * r.inv[0] - r.oInv[0];
+        const F4 t1y = Load(f + r.far[1]) * r.inv[1] - r.oInv[1];
+        const F4 t1z = Load(f + r.far[2]) * r.inv[2] - r.oInv[2];
+        const F4 t0 = Max4(Max4(t0x, t0y), Max4(t0z, Splat(0)));
+        const F4 t1 = Min4(Min4(t1x, t1y), Min4(t1z, Splat(maxT)));
+        t = t0;
+        return MoveMask(t0 <= t1);
+    }
+
+    // Front-face test of the eight triangles of a block. With s = o - p0 and
+    // c = s x d shared by both triangles of a quad, the Moeller-Trumbore
+    // terms of triangle (p0, p0 + e, p0 + f) are det = -d . (e x f) (positive
+    // exactly when the ray travels against the front normal), u = f . c,
+    // v = -(e . c) and t = s . (e x f) / det. The quad's diagonal e2 gives
+    // the first triangle's u and the negated v of the second, so a ray along
+    // it cannot slip between the two.
+    __attribute__((always_inline)) static void IntersectBlock(const Block& b, uint32_t blockIndex,
+                                                              const BlockInfo* info, const PreparedRay& r,
+                                                              BestHit& best) {
+        const F4 sx = r.o[0] - Load(b.p0[0]), sy = r.o[1] - Load(b.p0[1]), sz = r.o[2] - Load(b.p0[2]);
+        const F4 cx = sy * r.d[2] - sz * r.d[1];
+        const F4 cy = sz * r.d[0] - sx * r.d[2];
+        const F4 cz = sx * r.d[1] - sy * r.d[0];
+        const F4 e1x = Load(b.e1[0]), e1y = Load(b.e1[1]), e1z = Load(b.e1[2]);
+        const F4 e2x = Load(b.e2[0]), e2y = Load(b.e2[1]), e2z = Load(b.e2[2]);
+        const F4 e3x = Load(b.e3[0]), e3y = Load(b.e3[1]), e3z = Load(b.e3[2]);
+        const F4 k1 = e1x * cx + e1y * cy + e1z * cz;
+        const F4 k2 = e2x * cx + e2y * cy + e2z * cz;
+        const F4 k3 = e3x * cx + e3y * cy + e3z * cz;
+        const F4 nax = e1y * e2z - e1z * e2y, nay = e1z * e2x - e1x * e2z, naz = e1x * e2y - e1y * e2x;
+        const F4 nbx = e2y * e3z - e2z * e3y, nby = e2z * e3x - e2x * e3z, nbz = e2x * e3y - e2y * e3x;
+        const F4 detA = r.nd[0] * nax + r.nd[1] * nay + r.nd[2] * naz;
+        const F4 detB = r.nd[0] * nbx + r.nd[1] * nby + r.nd[2] * nbz;
+        const F4 uA = k2, vA = -k1, uB = k3, vB = -k2;
+        const F4 tnA = sx * nax + sy * nay + sz * naz;
+        const F4 tnB = sx * nbx + sy * nby + sz * nbz;
+        // Candidates without a division: tn <= best.t * det, widened by a
+        // few ulps (and the smallest normal, for denormal products) so it
+        // keeps every triangle whose t = tn / det is at most best.t.
+        const F4 zero = Splat(0), slack = Splat(1 + 0x1p-21f), tiny = Splat(0x1p-126f), bestT = Splat(best.t);
+        const F4 tolA = detA * kEdgeTolerance, tolB = detB * kEdgeTolerance;
+        const I4 okA = (detA > zero) & (uA >= -tolA) & (vA >= -tolA) & (uA + vA <= detA + tolA) & (tnA >= zero) &
+                       (tnA <= bestT * detA * slack + tiny);
+        const I4 okB = (detB > zero) & (uB >= -tolB) & (vB >= -tolB) & (uB + vB <= detB + tolB) & (tnB >= zero) &
+                       (tnB <= bestT * detB * slack + tiny);
+        unsigned mask = MoveMask(okA) | MoveMask(okB) << 4;
+        while (mask) {
+            const unsigned slot = static_cast<unsigned>(std::countr_zero(mask));
+            mask &= mask - 1;
+            const unsigned lane = slot & 3;
+            const bool second = slot >= 4;
+            const float det = second ? detB[lane] : detA[lane];
+            const float t = (second ? tnB[lane] : tnA[lane]) / det;
+            if (t < best.t || (t == best.t && info[blockIndex].index[slot] < BestIndex(best, info))) {
+                __builtin_prefetch(info + blockIndex);  // read once the cast ends
+                best.t = t;
+                best.block = blockIndex;
+                best.slot = slot;
+                best.u = (second ? uB[lane] : uA[lane]) / det;
+                best.v = (second ? vB[lane] : vA[lane]) / det;
+            }
+        }
+    }
+
+    static uint32_t BestIndex(const BestHit& best, const BlockInfo* info) {
+        return best.block == kEmpty ? kEmpty : info[best.block].index[best.slot];
+    }
+
+    static bool Report(const BestHit& best, const BlockInfo* info, TriangleHit& hit) {
+        if (best.block == kEmpty) return false;
+        const BlockInfo& i = info[best.block];
+        hit.triangle = i.index[best.slot];
+        hit.t = best.t;
+        // Weights of the block's vertices, handed back in the triangle's own order.
+        const float w[3] = {1 - best.u - best.v, best.u, best.v};
+        const unsigned rotation = i.rotation[best.slot];
+        hit.u = w[(1 + 3 - rotation) % 3];
+        hit.v = w[(2 + 3 - rotation) % 3];
+        return true;
+    }
+};
 
 void TriangleBVH::Clear() {
     mNodes.clear();
     mBlocks.clear();
+    mBlockInfo.clear();
     mRoot = kEmpty;
     mTriangleCount = 0;
     mBuilt = false;
@@ -394,31 +428,62 @@ void TriangleBVH::Build(std::span<const Vector3> positions, std::span<const uint
     mBuilt = true;
     const size_t triangleCount = indices.size() / 3;
 
-    std::vector<Prepared> prepared;
-    std::vector<PrimRef> refs;
-    prepared.reserve(triangleCount);
-    refs.reserve(triangleCount);
-    for (size_t i = 0; i < triangleCount; ++i) {
-        const size_t ia = indices[3 * i], ib = indices[3 * i + 1], ic = indices[3 * i + 2];
-        if (ia >= positions.size() || ib >= positions.size() || ic >= positions.size()) continue;
-        const float a[3] = {positions[ia].x, positions[ia].y, positions[ia].z};
-        const float b[3] = {positions[ib].x, positions[ib].y, positions[ib].z};
-        const float c[3] = {positions[ic].x, positions[ic].y, positions[ic].z};
-        Prepared t;
-        for (int k = 0; k < 3; ++k) {
-            t.v0[k] = a[k];
-            t.e1[k] = b[k] - a[k];
-            t.e2[k] = c[k] - a[k];
-        }
-        t.index = static_cast<uint32_t>(i);
-        const float n[3] = {t.e1[1] * t.e2[2] - t.e1[2] * t.e2[1], t.e1[2] * t.e2[0] - t.e1[0] * t.e2[2],
-                            t.e1[0] * t.e2[1] - t.e1[1] * t.e2[0]};
+    // Hittable: indices in range, finite, with a normal of non-zero length.
+    auto usable = [&](size_t t) {
+        const size_t ia = indices[3 * t], ib = indices[3 * t + 1], ic = indices[3 * t + 2];
+        if (ia >= positions.size() || ib >= positions.size() || ic >= positions.size()) return false;
+        const Vector3 e1 = positions[ib] - positions[ia], e2 = positions[ic] - positions[ia];
+        const float n[3] = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
         const float n2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-        if (!(n2 > 0) || !std::isfinite(n2)) continue;  // degenerate or not finite: never hit
+        return n2 > 0 && std::isfinite(n2);
+    };
+    auto vertex = [&](size_t t, unsigned k) -> const Vector3& { return positions[indices[3 * t + k % 3]]; };
+    // Exactly the same point (Vector3's == allows a small distance).
+    auto same = [](const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+
+    // Pair each triangle with the next when they share an edge, travelled
+    // in opposite directions (consistent winding): the two faces of a voxel
+    // face, most quads of any mesh.
+    std::vector<Quad> quads;
+    std::vector<PrimRef> refs;
+    quads.reserve(triangleCount / 2 + 1);
+    refs.reserve(triangleCount / 2 + 1);
+    bool nextUsable = triangleCount > 0 && usable(0);
+    for (size_t t = 0; t < triangleCount;) {
+        const bool thisUsable = nextUsable;
+        nextUsable = t + 1 < triangleCount && usable(t + 1);
+        if (!thisUsable) {
+            ++t;
+            continue;
+        }
+        Quad q{};
+        const Vector3* p[4];
+        q.index[0] = static_cast<uint32_t>(t);
+        q.index[1] = kEmpty;
+        p[0] = &vertex(t, 0), p[1] = &vertex(t, 1), p[2] = &vertex(t, 2), p[3] = p[2];
+        if (nextUsable) {
+            // Edge k -> k + 1 of this triangle against edge j -> j + 1 of the next.
+            for (unsigned k = 0; k < 3 && q.index[1] == kEmpty; ++k)
+                for (unsigned j = 0; j < 3; ++j) {
+                    if (!same(vertex(t + 1, j), vertex(t, k + 1)) || !same(vertex(t + 1, j + 1), vertex(t, k))) continue;
+                    // p0 = this k + 1, p2 = this k: the shared diagonal.
+                    q.rotation[0] = static_cast<uint8_t>((k + 1) % 3);
+                    q.rotation[1] = static_cast<uint8_t>(j);
+                    q.index[1] = static_cast<uint32_t>(t + 1);
+                    p[0] = &vertex(t, k + 1), p[1] = &vertex(t, k + 2), p[2] = &vertex(t, k);
+                    p[3] = &vertex(t + 1, j + 2);
+                    break;
+                }
+        }
         PrimRef r;
         float extent = 0, magnitude = 0;
         for (int k = 0; k < 3; ++k) {
-            const float lo = std::min({a[k], b[k], c[k]}), hi = std::max({a[k], b[k], c[k]});
+            float lo = kInf, hi = -kInf;
+            for (int i = 0; i < 4; ++i) {
+                q.p[i][k] = (*p[i])[k];
+                lo = std::min(lo, q.p[i][k]);
+                hi = std::max(hi, q.p[i][k]);
+            }
             extent = std::max(extent, hi - lo);
             magnitude = std::max({magnitude, std::fabs(lo), std::fabs(hi)});
             r.box.min[k] = lo;
@@ -429,11 +494,16 @@ void TriangleBVH::Build(std::span<const Vector3> positions, std::span<const uint
         const float pad = 4 * kEdgeTolerance * extent + 1e-6f * magnitude + 1e-30f;
         r.box.min -= pad;
         r.box.max += pad;
-        r.SetId(static_cast<uint32_t>(prepared.size()));
-        prepared.push_back(t);
+        r.SetId(static_cast<uint32_t>(quads.size()));
+        quads.push_back(q);
         refs.push_back(r);
+        mTriangleCount += q.index[1] == kEmpty ? 1 : 2;
+        if (q.index[1] != kEmpty) {
+            ++t;
+            nextUsable = t + 1 < triangleCount && usable(t + 1);
+        }
+        ++t;
     }
-    mTriangleCount = refs.size();
     if (refs.empty()) return;
 
     std::vector<PrimRef> scratch(refs.size());
@@ -441,25 +511,32 @@ void TriangleBVH::Build(std::span<const Vector3> positions, std::span<const uint
     BuildBinary(refs, scratch, binary);
     const PrimRef* buffers[2] = {refs.data(), scratch.data()};
 
-    // A binary leaf becomes one or two blocks of four triangles.
-    mBlocks.reserve(refs.size() / 2 + 1);
+    // A binary leaf becomes one or two blocks of four quads.
+    mBlocks.reserve(refs.size() / 3 + 1);
+    mBlockInfo.reserve(refs.size() / 3 + 1);
     auto emitLeaf = [&](const BinaryNode& leaf) {
         const uint32_t firstBlock = static_cast<uint32_t>(mBlocks.size());
         const PrimRef* src = buffers[leaf.buffer] + leaf.first;
         for (uint32_t start = 0; start < leaf.count; start += 4) {
-            Block block{};
-            for (int lane = 0; lane < 4; ++lane) {
-                block.index[lane] = kEmpty;  // degenerate: e1 = e2 = 0, never hit
-                if (start + lane >= leaf.count) continue;
-                const Prepared& p = prepared[src[start + lane].Id()];
+            Block block{};  // unused lanes all zero: never hit
+            BlockInfo info;
+            std::fill(std::begin(info.index), std::end(info.index), kEmpty);
+            std::fill(std::begin(info.rotation), std::end(info.rotation), uint8_t{0});
+            for (uint32_t lane = 0; lane < 4 && start + lane < leaf.count; ++lane) {
+                const Quad& q = quads[src[start + lane].Id()];
                 for (int k = 0; k < 3; ++k) {
-                    block.v0[k][lane] = p.v0[k];
-                    block.e1[k][lane] = p.e1[k];
-                    block.e2[k][lane] = p.e2[k];
+                    block.p0[k][lane] = q.p[0][k];
+                    block.e1[k][lane] = q.p[1][k] - q.p[0][k];
+                    block.e2[k][lane] = q.p[2][k] - q.p[0][k];
+                    block.e3[k][lane] = q.p[3][k] - q.p[0][k];
                 }
-                block.index[lane] = p.index;
+                for (int h = 0; h < 2; ++h) {
+                    info.index[lane + 4 * h] = q.index[h];
+                    info.rotation[lane + 4 * h] = q.rotation[h];
+                }
             }
             mBlocks.push_back(block);
+            mBlockInfo.push_back(info);
         }
         return kLeafBit | firstBlock << 3 | (Blocks(leaf.count) - 1);
     };
@@ -497,6 +574,26 @@ void TriangleBVH::Build(std::span<const Vector3> positions, std::span<const uint
             kids[count++] = firstChild + 1;
         }
         Node node{};
+        // Near-to-far order per octant: the binary splits this node was
+        // collapsed from, each taken near side first.
+        for (unsigned octant = 0; octant < 8; ++octant) {
+            unsigned order = 0, placed = 0;
+            uint32_t pending[4] = {job.binary};
+            int depth = 1;
+            while (depth > 0) {
+                const uint32_t b = pending[--depth];
+                const int slot = static_cast<int>(std::find(kids, kids + count, b) - kids);
+                if (slot < count) {
+                    order |= static_cast<unsigned>(slot) << (2 * placed++);
+                    continue;
+                }
+                const bool negative = (octant >> binary[b].axis) & 1;
+                pending[depth++] = binary[b].first + (negative ? 0 : 1);  // far side, taken second
+                pending[depth++] = binary[b].first + (negative ? 1 : 0);
+            }
+            for (unsigned slot = static_cast<unsigned>(count); slot < 4; ++slot) order |= slot << (2 * placed++);
+            node.order[octant] = kOrders.Index(order);
+        }
         for (int i = 0; i < 4; ++i) {
             if (i >= count) {
                 node.minX[i] = node.minY[i] = node.minZ[i] = kInf;
@@ -533,61 +630,45 @@ bool TriangleBVH::Cast(const Vector3& origin, const Vector3& direction, float ma
     Entry stack[kStackSize];
     int top = 0;
     const Node* nodes = mNodes.data();
-    // Every cache line of a node (two) or of a leaf's first block (three).
-    auto Prefetch = [&](uint32_t word) {
-        const char* p = (word & kLeafBit) ? reinterpret_cast<const char*>(mBlocks.data() + ((word & ~kLeafBit) >> 3))
-                                          : reinterpret_cast<const char*>(nodes + word);
-        __builtin_prefetch(p);
-        __builtin_prefetch(p + 64);
-        if (word & kLeafBit) __builtin_prefetch(p + 128);
-    };
+    const Block* blocks = mBlocks.data();
+    const BlockInfo* info = mBlockInfo.data();
+    const unsigned octant = (direction.x < 0 ? 1u : 0u) | (direction.y < 0 ? 2u : 0u) | (direction.z < 0 ? 4u : 0u);
     uint32_t current = mRoot;
     for (;;) {
         if (current & kLeafBit) {
-            const Block* block = mBlocks.data() + ((current & ~kLeafBit) >> 3);
-            const uint32_t blocks = (current & 7u) + 1;
-            for (uint32_t i = 0; i < blocks; ++i) IntersectBlock(block[i], r, best);
+            const uint32_t first = (current & ~kLeafBit) >> 3;
+            const uint32_t last = first + (current & 7u);
+            for (uint32_t i = first; i <= last; ++i) Impl::IntersectBlock(blocks[i], i, info, r, best);
         } else {
             const Node& node = nodes[current];
             F4 t;
-            unsigned mask = EnterChildren(node, r, best.t, t);
-            if (mask != 0) {
-                if ((mask & (mask - 1)) == 0) {  // one child: nothing to order
-                    current = node.child[std::countr_zero(mask)];
-                    continue;
-                }
-                // Several: stack them all, order them so the nearest is on
-                // top, and go on with it (a small sorting network, no loops).
-                if (top + 4 > kStackSize) return CastBruteForce(origin, direction, maxT, hit);
-                Entry* e = stack + top;
-                int h = 0;
-                while (mask) {
-                    const int i = std::countr_zero(mask);
-                    mask &= mask - 1;
-                    e[h++] = {node.child[i], t[i]};
-                    Prefetch(node.child[i]);
-                }
-                auto order = [](Entry& far, Entry& near) {
-                    const bool swap = far.t < near.t;
-                    const Entry a = swap ? near : far, b = swap ? far : near;
-                    far = a;
-                    near = b;
-                };
-                if (h == 2) {
-                    order(e[0], e[1]);
-                } else if (h == 3) {
-                    order(e[0], e[1]), order(e[1], e[2]), order(e[0], e[1]);
-                } else {
-                    order(e[0], e[1]), order(e[2], e[3]), order(e[0], e[2]), order(e[1], e[3]), order(e[1], e[2]);
-                }
-                top += h - 1;
-                current = e[h - 1].word;
+            const unsigned mask = Impl::EnterChildren(node, r, best.t, t);
+            // The nearest child entered goes on, the others wait on the
+            // stack farthest first: a table lookup instead of branches on
+            // how many children the ray enters.
+            const unsigned step = kOrders.steps[node.order[octant]][mask];
+            if (!(step & Orders::kNone)) {
+                if (top + 3 > kStackSize) return CastBruteForce(origin, direction, maxT, hit);
+                // Stack entries (child word, entry distance) of all four
+                // children in two vector stores, then the ones that wait.
+                alignas(16) Entry entries[4];
+                I4 words;
+                std::memcpy(&words, node.child, sizeof words);
+                const I4 lo = __builtin_shufflevector(words, reinterpret_cast<I4>(t), 0, 4, 1, 5);
+                const I4 hi = __builtin_shufflevector(words, reinterpret_cast<I4>(t), 2, 6, 3, 7);
+                std::memcpy(entries, &lo, sizeof lo);
+                std::memcpy(entries + 2, &hi, sizeof hi);
+                stack[top] = entries[(step >> 4) & 3];
+                stack[top + 1] = entries[(step >> 6) & 3];
+                stack[top + 2] = entries[(step >> 8) & 3];  // above the top unless three wait
+                top += (step >> 2) & 3;
+                current = node.child[step & 3];
                 continue;
             }
         }
         // Resume with the nearest pending node that can still beat the best hit.
         for (;;) {
-            if (top == 0) return Report(best, hit);
+            if (top == 0) return Impl::Report(best, info, hit);
             const Entry e = stack[--top];
             if (e.t <= best.t) {
                 current = e.word;
@@ -604,8 +685,10 @@ bool TriangleBVH::CastBruteForce(const Vector3& origin, const Vector3& direction
     PrepareRay(origin, direction, r);
     BestHit best;
     best.t = maxT;
-    for (const Block& b : mBlocks) IntersectBlock(b, r, best);
-    return Report(best, hit);
+    const BlockInfo* info = mBlockInfo.data();
+    for (size_t i = 0; i < mBlocks.size(); ++i)
+        Impl::IntersectBlock(mBlocks[i], static_cast<uint32_t>(i), info, r, best);
+    return Impl::Report(best, info, hit);
 }
 
 }  // namespace kubrin

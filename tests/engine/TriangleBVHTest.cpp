@@ -83,6 +83,53 @@ TEST(TriangleBVH, BarycentricsLocateTheHitPoint) {
     EXPECT_NEAR(p.y, 0.25f, 1e-6f);
 }
 
+// Neighbouring triangles that share an edge are tested as one quad; each
+// must still report its own index and barycentrics in its own vertex order,
+// whichever of its edges is shared and wherever its vertex list starts.
+TEST(TriangleBVH, TrianglesSharingAnEdgeKeepTheirOwnVertexOrder) {
+    // Unit squares side by side at z = 2, facing -z. Triangle (0, 3, 2) and
+    // (0, 2, 1) of each share the edge 0-2 in opposite directions.
+    const uint32_t first[3] = {0, 3, 2}, second[3] = {0, 2, 1};
+    std::vector<Vector3> positions;
+    std::vector<uint32_t> indices;
+    auto square = [&](float x) {
+        const uint32_t base = uint32_t(positions.size());
+        for (const Vector3& c : {Vector3(0, 0, 2), Vector3(1, 0, 2), Vector3(1, 1, 2), Vector3(0, 1, 2)})
+            positions.push_back(c + Vector3(x, 0, 0));
+        return base;
+    };
+    for (int r1 = 0; r1 < 3; ++r1)
+        for (int r2 = 0; r2 < 3; ++r2) {
+            const uint32_t base = square(2.0f * float(3 * r1 + r2));
+            for (int k = 0; k < 3; ++k) indices.push_back(base + first[(k + r1) % 3]);
+            for (int k = 0; k < 3; ++k) indices.push_back(base + second[(k + r2) % 3]);
+        }
+    // The same edge in the same direction: the second triangle faces +z.
+    const uint32_t base = square(-4);
+    for (uint32_t i : {0u, 3u, 2u, 0u, 1u, 2u}) indices.push_back(base + i);
+
+    TriangleBVH bvh;
+    bvh.Build(positions, indices);
+    ASSERT_EQ(bvh.TriangleCount(), indices.size() / 3);
+    const float w[3] = {0.2f, 0.3f, 0.5f};  // a point inside each triangle
+    for (uint32_t t = 0; t < indices.size() / 3; ++t) {
+        const Vector3 a = positions[indices[3 * t]], b = positions[indices[3 * t + 1]], c = positions[indices[3 * t + 2]];
+        const Vector3 p = a * w[0] + b * w[1] + c * w[2];
+        const bool facesMinusZ = Vector3::Cross(b - a, c - a).z < 0;
+        const Vector3 origin(p.x, p.y, facesMinusZ ? -5.0f : 9.0f);
+        const Vector3 direction(0, 0, facesMinusZ ? 1.0f : -1.0f);
+        for (bool brute : {false, true}) {
+            TriangleHit hit;
+            ASSERT_TRUE(brute ? bvh.CastBruteForce(origin, direction, kFar, hit) : bvh.Cast(origin, direction, kFar, hit))
+                << "triangle " << t;
+            EXPECT_EQ(hit.triangle, t);
+            EXPECT_NEAR(hit.u, w[1], 1e-5f) << "triangle " << t;
+            EXPECT_NEAR(hit.v, w[2], 1e-5f) << "triangle " << t;
+            EXPECT_FALSE(bvh.Cast(origin + direction * 14, -direction, kFar, hit)) << "back of triangle " << t;
+        }
+    }
+}
+
 TEST(TriangleBVH, BadTrianglesAreNeverHit) {
     const std::vector<Vector3> positions = {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {2, 2, 1}};
     // A degenerate triangle, one with an index past the vertices, a good
@@ -119,7 +166,7 @@ TEST(TriangleBVH, AgreesWithBruteForceOnRandomRays) {
         scenes.push_back({"voxel ball", ball.positions, ball.indices, 12, 4000});
     }
     {
-        // Large enough for the build to split its lower levels across threads.
+        // A deep tree, with leaves of every size.
         const test::VoxelSphere ball = test::VoxelSphere::Make(30);
         ASSERT_GT(ball.indices.size() / 3, 30000u);
         scenes.push_back({"large voxel ball", ball.positions, ball.indices, 36, 1000});
@@ -154,6 +201,8 @@ TEST(TriangleBVH, AgreesWithBruteForceOnRandomRays) {
             ++hits;
             ASSERT_EQ(a.triangle, b.triangle) << scene.name << " ray " << i;
             ASSERT_EQ(a.t, b.t) << scene.name << " ray " << i;
+            ASSERT_EQ(a.u, b.u) << scene.name << " ray " << i;
+            ASSERT_EQ(a.v, b.v) << scene.name << " ray " << i;
         }
         EXPECT_GT(hits, scene.rays / 4) << scene.name << ": the rays should mostly hit";
     }
