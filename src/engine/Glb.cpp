@@ -204,19 +204,20 @@ bool Glb::Read(std::span<const uint8_t> bytes, GlbMesh& out, std::string& error)
     return false;
 }
 
-std::vector<uint8_t> Glb::Write(const GlbMesh& mesh, std::string_view name, std::string_view imageUri) {
-    const size_t n = mesh.positions.size();
+std::vector<uint8_t> Glb::Write(std::span<const Vector3> positions, std::span<const Vector3> normals,
+                                 std::span<const Vector2> uvs, std::span<const uint32_t> indices, std::string_view name,
+                                 std::string_view imageUri) {
+    const size_t n = positions.size();
     uint32_t maxIndex = 0;
-    for (uint32_t i : mesh.indices) maxIndex = std::max(maxIndex, i);
+    for (uint32_t i : indices) maxIndex = std::max(maxIndex, i);
     const bool wide = maxIndex > 65535;
     std::vector<uint8_t> bin;
-    auto putFloat = [&](float f) {
-        uint32_t u;
-        std::memcpy(&u, &f, 4);
-        PutU32(bin, u);
-    };
-    auto align = [&] {
-        while (bin.size() % 4) bin.push_back(0);
+    const size_t indexSize = wide ? 4 : 2;
+    bin.reserve(n * 32 + indices.size() * indexSize + 8);
+    auto putFloats = [&](const float* values, size_t count) {
+        const size_t at = bin.size();
+        bin.resize(at + count * 4);
+        std::memcpy(bin.data() + at, values, count * 4);   // glTF is little-endian, as are our targets
     };
     json views = json::array(), accessors = json::array();
     auto addView = [&](size_t offset, int target) {
@@ -224,59 +225,56 @@ std::vector<uint8_t> Glb::Write(const GlbMesh& mesh, std::string_view name, std:
     };
     Vector3 lo(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
     Vector3 hi = -lo;
+    std::vector<float> scratch;
+    scratch.reserve(n * 3);
     size_t start = bin.size();
-    for (const Vector3& p : mesh.positions) {
+    for (const Vector3& p : positions) {
         const Vector3 q(p.x, p.y, -p.z);
         lo = Vector3::Min(lo, q);
         hi = Vector3::Max(hi, q);
-        putFloat(q.x);
-        putFloat(q.y);
-        putFloat(q.z);
+        scratch.insert(scratch.end(), {q.x, q.y, q.z});
     }
+    putFloats(scratch.data(), scratch.size());
     if (n == 0) lo = hi = Vector3();
     addView(start, 34962);
     json attributes = json::object();
     attributes["POSITION"] = accessors.size();
     accessors.push_back({{"bufferView", views.size() - 1}, {"componentType", kFloat}, {"count", n}, {"type", "VEC3"},
                          {"min", {lo.x, lo.y, lo.z}}, {"max", {hi.x, hi.y, hi.z}}});
-    if (mesh.normals.size() == n && n > 0) {
+    if (normals.size() == n && n > 0) {
         start = bin.size();
-        for (const Vector3& v : mesh.normals) {
-            putFloat(v.x);
-            putFloat(v.y);
-            putFloat(-v.z);
-        }
+        scratch.clear();
+        for (const Vector3& v : normals) scratch.insert(scratch.end(), {v.x, v.y, -v.z});
+        putFloats(scratch.data(), scratch.size());
         addView(start, 34962);
         attributes["NORMAL"] = accessors.size();
         accessors.push_back({{"bufferView", views.size() - 1}, {"componentType", kFloat}, {"count", n}, {"type", "VEC3"}});
     }
-    if (mesh.uvs.size() == n && n > 0) {
+    if (uvs.size() == n && n > 0) {
         start = bin.size();
-        for (const Vector2& v : mesh.uvs) {
-            putFloat(v.x);
-            putFloat(1.0f - v.y);
-        }
+        scratch.clear();
+        for (const Vector2& v : uvs) scratch.insert(scratch.end(), {v.x, 1.0f - v.y});
+        putFloats(scratch.data(), scratch.size());
         addView(start, 34962);
         attributes["TEXCOORD_0"] = accessors.size();
         accessors.push_back({{"bufferView", views.size() - 1}, {"componentType", kFloat}, {"count", n}, {"type", "VEC2"}});
     }
     start = bin.size();
-    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-        const uint32_t tri[3] = {mesh.indices[i], mesh.indices[i + 2], mesh.indices[i + 1]};   // reversed winding
+    const size_t triangleIndices = indices.size() / 3 * 3;
+    bin.resize(start + triangleIndices * indexSize);
+    uint8_t* w = bin.data() + start;
+    for (size_t i = 0; i < triangleIndices; i += 3) {
+        const uint32_t tri[3] = {indices[i], indices[i + 2], indices[i + 1]};   // reversed winding
         for (uint32_t v : tri) {
-            if (wide) PutU32(bin, v);
-            else {
-                bin.push_back(uint8_t(v));
-                bin.push_back(uint8_t(v >> 8));
-            }
+            for (size_t b = 0; b < indexSize; ++b) *w++ = uint8_t(v >> (8 * b));
         }
     }
     const size_t indexBytes = bin.size() - start;
-    align();
+    while (bin.size() % 4) bin.push_back(0);
     views.push_back({{"buffer", 0}, {"byteOffset", start}, {"byteLength", indexBytes}, {"target", 34963}});
     const size_t indexAccessor = accessors.size();
     accessors.push_back({{"bufferView", views.size() - 1}, {"componentType", wide ? kUInt : kUShort},
-                         {"count", mesh.indices.size() / 3 * 3}, {"type", "SCALAR"}});
+                         {"count", triangleIndices}, {"type", "SCALAR"}});
 
     json primitive = {{"attributes", attributes}, {"indices", indexAccessor}, {"mode", 4}};
     json doc = {{"asset", {{"version", "2.0"}, {"generator", "kubrin-pack"}}},

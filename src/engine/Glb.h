@@ -40,7 +40,12 @@ public:
     static bool Read(std::span<const uint8_t> bytes, GlbMesh& out, std::string& error);
     // `imageUri` (may be empty) names the palette texture beside the file for
     // other viewers; our reader does not need it.
-    static std::vector<uint8_t> Write(const GlbMesh& mesh, std::string_view name, std::string_view imageUri);
+    static std::vector<uint8_t> Write(const GlbMesh& mesh, std::string_view name, std::string_view imageUri) {
+        return Write(mesh.positions, mesh.normals, mesh.uvs, mesh.indices, name, imageUri);
+    }
+    static std::vector<uint8_t> Write(std::span<const Vector3> positions, std::span<const Vector3> normals,
+                                      std::span<const Vector2> uvs, std::span<const uint32_t> indices,
+                                      std::string_view name, std::string_view imageUri);
     // 16-bit indices when every index fits, else 32-bit.
     static std::shared_ptr<Mesh> ToMesh(GlbMesh mesh, std::string name);
 };

@@ -216,7 +216,6 @@ PackSummary Packer::Pack(const VoxelSource& source, const std::string& id) {
     const std::string name = ModelNameOf(id);
     ZipWriter zip;
     zip.SetCompression(mOptions.compress);
-    GlbMesh glb{mesh.positions, mesh.normals, mesh.uvs, mesh.indices};
 
     // [SECTION] Animation: every frame, in the filled colours
     json animation;
@@ -262,7 +261,7 @@ PackSummary Packer::Pack(const VoxelSource& source, const std::string& id) {
             char label[32];
             std::snprintf(label, sizeof label, "frame_%02zu", f);
             const std::string meshEntry = folder + "/" + label + ".glb";
-            animationEntries.emplace_back(meshEntry, Glb::Write(GlbMesh{fm.positions, fm.normals, fm.uvs, fm.indices}, label, "palette.png"));
+            animationEntries.emplace_back(meshEntry, Glb::Write(fm.positions, fm.normals, fm.uvs, fm.indices, label, "palette.png"));
             frameNodes.push_back({{"name", label},
                                   {"active", f == 0},
                                   {"components", MeshNodeComponents(meshEntry, paletteEntry, "Custom/VoxelFilled", false)}});
@@ -307,7 +306,7 @@ PackSummary Packer::Pack(const VoxelSource& source, const std::string& id) {
                          }()}};
     zip.Add("manifest.json", Bytes(manifest), true);
     zip.Add(ModelTemplateEntry(id), Bytes(model), true);
-    zip.Add(ModelMeshEntry(id), Glb::Write(glb, name, "palette.png"), true);
+    zip.Add(ModelMeshEntry(id), Glb::Write(mesh.positions, mesh.normals, mesh.uvs, mesh.indices, name, "palette.png"), true);
     zip.Add(ModelPaletteEntry(id), palette.EncodePNG(), false);
     if (animationFrames > 0) {
         zip.Add("animation.prefab", Bytes(animation), true);
