@@ -1,16 +1,25 @@
 // kubrin: wires the platform layer and the game together and runs the frame loop.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "app/DemoScene.h"
+#include "core/CoreComponents.h"
 #include "engine/Engine.h"
+#include "engine/ImageCodec.h"
 #include "engine/Input.h"
 #include "engine/InputScript.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "engine/RenderPipeline.h"
+#include "engine/Window.h"
 #include "host/DesktopHost.h"
 #include "host/Locale.h"
 #include "net/AppUtils.h"
@@ -20,16 +29,21 @@ namespace {
 constexpr const char* kHelp =
     "usage: kubrin [flags]\n"
     "\n"
-    "  --frames N        run N frames, then exit (headless-friendly)\n"
-    "  --input-script FILE  play timed input events from FILE (format in the README)\n"
-    "  --data-dir DIR    persistent data directory (env KUBRIN_DATA_DIR)\n"
-    "  --cache-dir DIR   temporary cache directory (env KUBRIN_CACHE_DIR)\n"
-    "  --res-dir DIR     shipped resources (env KUBRIN_RES_DIR; default: the data/ folder)\n"
-    "  --lang CODE       language the host reports, e.g. pt (default: from LC_ALL / LC_MESSAGES / LANG)\n"
-    "  --country CODE    country the host reports, e.g. BR (default: from the locale)\n"
-    "  --open-with PROG  program that opens shared pictures and links (default: xdg-open)\n"
-    "  --quiet           turn the engine log off (warnings and errors still show)\n"
-    "  --help            show this text\n";
+    "  --frames N          run N frames, then exit (headless-friendly)\n"
+    "  --headless          render offscreen (EGL) even when a display is available;\n"
+    "                      chosen by itself when there is no display\n"
+    "  --size WxH          window (or offscreen) size in pixels (default 540x960)\n"
+    "  --density D         pixels per density unit (default: width / 360)\n"
+    "  --screenshot FILE   write the last frame as a PNG (with --frames)\n"
+    "  --input-script FILE play timed input events from FILE (format in the README)\n"
+    "  --data-dir DIR      persistent data directory (env KUBRIN_DATA_DIR)\n"
+    "  --cache-dir DIR     temporary cache directory (env KUBRIN_CACHE_DIR)\n"
+    "  --res-dir DIR       shipped resources (env KUBRIN_RES_DIR; default: the data/ folder)\n"
+    "  --lang CODE         language the host reports, e.g. pt (default: from LC_ALL / LC_MESSAGES / LANG)\n"
+    "  --country CODE      country the host reports, e.g. BR (default: from the locale)\n"
+    "  --open-with PROG    program that opens shared pictures and links (default: xdg-open)\n"
+    "  --quiet             turn the engine log off (warnings and errors still show)\n"
+    "  --help              show this text\n";
 
 volatile std::sig_atomic_t sStopRequested = 0;
 
@@ -42,34 +56,86 @@ int Fail(const std::string& message) {
     return 2;
 }
 
+bool ParseSize(std::string_view text, int& w, int& h) {
+    const auto x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    char* end = nullptr;
+    const std::string a(text.substr(0, x)), b(text.substr(x + 1));
+    const long lw = std::strtol(a.c_str(), &end, 10);
+    if (a.empty() || *end) return false;
+    const long lh = std::strtol(b.c_str(), &end, 10);
+    if (b.empty() || *end) return false;
+    if (lw < 16 || lh < 16 || lw > 8192 || lh > 8192) return false;
+    w = int(lw);
+    h = int(lh);
+    return true;
+}
+
+bool WriteScreenshot(kubrin::Window& window, const std::string& path, std::string& error) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!window.ReadPixels(rgba, w, h)) {
+        error = "could not read the frame back";
+        return false;
+    }
+    // The picture is opaque: drop the framebuffer's alpha.
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    for (size_t i = 0, n = size_t(w) * h; i < n; ++i)
+        for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = rgba[i * 4 + c];
+    std::vector<uint8_t> png;
+    if (!kubrin::ImageCodec::EncodePNG(rgb.data(), w, h, 3, png, error)) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    if (!out) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace kubrin;
     Paths::Overrides paths;
+    WindowOptions windowOptions;
     long frames = -1;
+    std::string screenshot;
     DesktopHostSettings hostSettings;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
-        auto value = [&](std::string_view flag) -> const char* {
-            if (i + 1 >= argc) return nullptr;
-            (void)flag;
-            return argv[++i];
-        };
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (a == "--help" || a == "-h") {
             std::fputs(kHelp, stdout);
             return 0;
         } else if (a == "--frames") {
-            const char* v = value(a);
+            const char* v = value();
             char* end = nullptr;
             if (!v || (frames = std::strtol(v, &end, 10), *end != '\0') || frames < 0)
                 return Fail("--frames needs a whole number of frames");
+        } else if (a == "--headless") {
+            windowOptions.headless = true;
+        } else if (a == "--size") {
+            const char* v = value();
+            if (!v || !ParseSize(v, windowOptions.width, windowOptions.height))
+                return Fail("--size needs WIDTHxHEIGHT in pixels, 16 to 8192 each (for example 540x960)");
+        } else if (a == "--density") {
+            const char* v = value();
+            char* end = nullptr;
+            const float d = v ? std::strtof(v, &end) : 0.0f;
+            if (!v || *end != '\0' || !(d > 0.1f && d < 20.0f))
+                return Fail("--density needs a number of pixels per density unit (0.1 to 20)");
+            windowOptions.density = d;
+        } else if (a == "--screenshot") {
+            const char* v = value();
+            if (!v || !*v) return Fail("--screenshot needs a file name");
+            screenshot = v;
         } else if (a == "--data-dir" || a == "--cache-dir" || a == "--res-dir") {
-            const char* v = value(a);
+            const char* v = value();
             if (!v) return Fail(std::string(a) + " needs a directory");
             (a == "--data-dir" ? paths.dataDir : a == "--cache-dir" ? paths.cacheDir : paths.resourceDir) = v;
         } else if (a == "--lang" || a == "--country") {
-            const char* v = value(a);
+            const char* v = value();
             std::string code = v ? v : "";
             const bool ok = a == "--lang" ? Locale::NormalizeLanguage(code) : Locale::NormalizeCountry(code);
             if (!ok)
@@ -77,15 +143,15 @@ int main(int argc, char** argv) {
                                           : "--country needs a country code such as BR");
             (a == "--lang" ? hostSettings.language : hostSettings.country) = code;
         } else if (a == "--open-with") {
-            const char* v = value(a);
+            const char* v = value();
             if (!v || !*v) return Fail("--open-with needs a program");
             hostSettings.openCommand = std::vector<std::string>{v};
         } else if (a == "--input-script") {
-            const char* v = value(a);
+            const char* v = value();
             if (!v) return Fail("--input-script needs a file");
             InputScript script;
-            std::string error;
-            if (!InputScript::Load(v, script, error)) return Fail(error);
+            std::string scriptError;
+            if (!InputScript::Load(v, script, scriptError)) return Fail(scriptError);
             Input::PlayScript(std::move(script));
         } else if (a == "--quiet") {
             Log::SetEnabled(false);
@@ -93,8 +159,19 @@ int main(int argc, char** argv) {
             return Fail("unknown flag " + std::string(a));
         }
     }
+    if (!screenshot.empty() && frames < 0) return Fail("--screenshot needs --frames N (the frame to capture)");
     Paths::Resolve(paths);
     Log::Info("Kubrin", std::string("data ") + Paths::PersistentDataPath().string());
+
+    std::string error;
+    std::unique_ptr<Window> window = Window::Create(windowOptions, &error);
+    if (!window) {
+        if (!screenshot.empty()) {
+            std::fprintf(stderr, "kubrin: no rendering device: %s\n", error.c_str());
+            return 1;
+        }
+        Log::Warning("Kubrin", "no rendering device (" + error + "); running without a picture");
+    }
 
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
@@ -105,12 +182,46 @@ int main(int argc, char** argv) {
     DesktopHost host(hostSettings);
     host.AttachEngine(engine);
     AppUtils::SetHost(&host);
+    RegisterCoreComponents();   // the colouring core's types, for templates and scenes
 
-    RunOptions run;
-    run.frames = frames;
-    run.pace = frames < 0;  // a counted run goes as fast as it can
-    run.shouldStop = [] { return sStopRequested != 0; };
-    engine.Run(run);
+    if (window) {
+        Input::Connect(*window);
+        RenderPipeline::Attach(engine);
+    }
+    engine.OnSampleInput().Add([] { Input::Sample(); });
+    demo::CreateDemoScene(engine);
+
+    // Offscreen runs step exact 1/60 s frames, so a capture or a scripted run
+    // is the same every time; counted runs go as fast as they can.
+    const bool fixedStep = !window || window->IsHeadless();
+    using SteadyClock = std::chrono::steady_clock;
+    auto nextFrame = SteadyClock::now();
+    int exitCode = 0;
+    for (long frame = 0; frames < 0 || frame < frames; ++frame) {
+        if (sStopRequested || engine.IsQuitRequested()) break;
+        if (window && !window->PumpEvents()) break;
+        if (fixedStep)
+            engine.Step(1.0f / 60.0f);
+        else
+            engine.Step();
+        if (window && frame + 1 == frames && !screenshot.empty()) {
+            if (!WriteScreenshot(*window, screenshot, error)) {
+                std::fprintf(stderr, "kubrin: screenshot: %s\n", error.c_str());
+                exitCode = 1;
+                break;
+            }
+            Log::Info("Kubrin", "screenshot " + screenshot);
+        }
+        if (window) window->Present();
+        // Pace open-ended runs to the target frame rate (vsync may already have).
+        const int target = engine.GetClock().TargetFrameRate();
+        if (frames < 0 && target > 0) {
+            nextFrame += std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / target));
+            const auto now = SteadyClock::now();
+            if (nextFrame < now) nextFrame = now;
+            std::this_thread::sleep_until(nextFrame);
+        }
+    }
     AppUtils::SetHost(nullptr);
-    return 0;
+    return exitCode;
 }

@@ -153,32 +153,31 @@ const CornerTable& TurnedCorners() {
 
 void Voxel::GetUV2(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& normal,
                    std::array<Vector2, 3>& out) {
-    Vector3 centre = Vector3::Zero();
-    if (IsFaceDiagonal(a, b)) centre = (a + b) / 2.0f;
-    else if (IsFaceDiagonal(b, c)) centre = (b + c) / 2.0f;
-    else if (IsFaceDiagonal(a, c)) centre = (a + c) / 2.0f;
-    const Vector3 offsets[3] = {a - centre, b - centre, c - centre};
-
-    // Corner per vertex as u + 2v of the cell-local UV.
-    int corners[3] = {0, 0, 0};
-    int axis = -1;
-    for (int i = 0; i < 3 && axis < 0; ++i) {
-        if (std::nearbyint(normal[i]) != 0.0f) axis = i;
-    }
-    if (axis >= 0) {
-        const int s = (axis + 1) % 3;
-        const int t = (axis + 2) % 3;
-        for (int v = 0; v < 3; ++v) corners[v] = (offsets[v][s] < 0.0f ? 0 : 1) + (offsets[v][t] < 0.0f ? 0 : 2);
-    }
-    // A normal with no dominant axis has no face to turn the number for; its
-    // vertices keep the cell's corner instead of indexing past the table.
+    // The axis whose normal component rounds to a non-zero integer is the
+    // one GetNormalIndex finds (|n| > 0.5); a normal with no such axis has no
+    // face to turn the number for, and its vertices keep the cell's corner.
     const int32_t face = GetNormalIndex(normal);
     if (face < 0) {
         out = {Vector2::Zero(), Vector2::Zero(), Vector2::Zero()};
         return;
     }
-    const auto& turned = TurnedCorners()[face];
-    for (int v = 0; v < 3; ++v) out[v] = turned[corners[v]];
+    Vector3 centre = Vector3::Zero();
+    if (IsFaceDiagonal(a, b)) centre = (a + b) / 2.0f;
+    else if (IsFaceDiagonal(b, c)) centre = (b + c) / 2.0f;
+    else if (IsFaceDiagonal(a, c)) centre = (a + c) / 2.0f;
+
+    // Cell-local UV per vertex: 0 or 1 by the side of the face centre its
+    // offset lies on along the two in-plane axes, looked up as u + 2v.
+    const int axis = face >> 1;
+    const int s = (axis + 1) % 3;
+    const int t = (axis + 2) % 3;
+    const auto& turned = TurnedCorners()[static_cast<size_t>(face)];
+    const Vector3* vertices[3] = {&a, &b, &c};
+    for (int v = 0; v < 3; ++v) {
+        const Vector3& p = *vertices[v];
+        const int corner = (p[s] - centre[s] < 0.0f ? 0 : 1) + (p[t] - centre[t] < 0.0f ? 0 : 2);
+        out[static_cast<size_t>(v)] = turned[static_cast<size_t>(corner)];
+    }
 }
 
 void Voxel::CreateCube2x() {

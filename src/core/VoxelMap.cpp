@@ -3,9 +3,8 @@
 namespace kubrin {
 
 namespace {
-// Spreads the packed coordinate fields over the low bits used as the slot.
-inline uint32_t Mix(int32_t key) {
-    uint32_t h = static_cast<uint32_t>(key);
+// Spreads the bits over the low bits used as the slot.
+inline uint32_t Mix(uint32_t h) {
     h ^= h >> 16;
     h *= 0x7feb352dU;
     h ^= h >> 15;
@@ -13,10 +12,20 @@ inline uint32_t Mix(int32_t key) {
     h ^= h >> 16;
     return h;
 }
+
+// Neighbouring cubes are looked up one after another, so each 4 x 4 x 4
+// block of key space gets 64 consecutive slots (a few cache lines) at a
+// scattered place: the block is hashed, the position inside it is not.
+inline uint32_t Spread(int32_t key) {
+    const uint32_t k = static_cast<uint32_t>(key);
+    const uint32_t fine = (k & 3U) | ((k >> 10 & 3U) << 2) | ((k >> 20 & 3U) << 4);
+    const uint32_t block = k & ~((3U << 20) | (3U << 10) | 3U);
+    return (Mix(block) << 6) | fine;
+}
 }  // namespace
 
 size_t VoxelMap::SlotOf(int32_t key) const {
-    size_t slot = Mix(key) & mMask;
+    size_t slot = Spread(key) & mMask;
     while (mSlots[slot].entry != kEmpty && mSlots[slot].key != key) slot = (slot + 1) & mMask;
     return slot;
 }

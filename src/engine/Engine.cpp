@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/Lifecycle.h"
+#include "engine/Log.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/Singletons.h"
@@ -48,13 +49,21 @@ void Engine::SetCurrent(Engine* engine) {
 }
 
 void Engine::Step() {
+    if (RefuseNestedStep()) return;
     mClock.BeginFrame();
     RunFrame();
 }
 
 void Engine::Step(float unscaledDeltaSeconds) {
+    if (RefuseNestedStep()) return;
     mClock.BeginFrame(unscaledDeltaSeconds);
     RunFrame();
+}
+
+bool Engine::RefuseNestedStep() const {
+    if (!InFrame()) return false;
+    Log::Error("Engine", "Step called from inside a frame; frames cannot nest");
+    return true;
 }
 
 void Engine::StepFrames(int count, float unscaledDeltaSeconds) {

@@ -26,7 +26,7 @@ class Timers;
 enum class FramePhase { Idle, Input, Update, Routines, LateUpdate, Timers, Render, EndOfFrame, Destroy };
 
 struct EngineOptions {
-    Clock::RealtimeSource realtime;   // default: a steady clock
+    Clock::RealtimeSource realtime = {};  // default: a steady clock
     bool makeCurrent = true;          // becomes Engine::Current() while it lives
 };
 
@@ -71,6 +71,7 @@ public:
 
 private:
     void RunFrame();
+    bool RefuseNestedStep() const;
 
     // Frame state
     Clock mClock;

@@ -106,8 +106,9 @@ public:
 
     // [SECTION] Messages
     // Calls the handler registered under `name` on every script of this node
-    // (Script::RegisterMessage). Returns whether one received it; without a
-    // receiver a warning is logged unless told otherwise.
+    // (Script::RegisterMessage), enabled or not, active or not, so a message
+    // is never lost to a state change. Returns whether one received it;
+    // without a receiver a warning is logged unless told otherwise.
     bool SendMessage(std::string_view name, std::string_view text = {},
                      SendMessageOptions options = SendMessageOptions::RequireReceiver);
 

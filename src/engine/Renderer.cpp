@@ -33,6 +33,9 @@ struct State {
     // Screen drawing buffer (multisampled) and what it resolves into.
     int screenSamples = 4;
     GpuName screenFbo, screenColor, screenDepth;
+    // The resolve target: same format as the multisampled buffer (a resolving
+    // blit needs identical formats; the window's own may lack alpha).
+    GpuName resolveFbo, resolveColor;
     int screenWidth = 0, screenHeight = 0, screenBufferSamples = 0;
     bool screenNeedsResolve = false;
     // Current view
@@ -41,6 +44,7 @@ struct State {
     ShaderGlobals globals;
     std::vector<DrawItem> items;
     int drawCalls = 0;
+    float time = 0.0f;
     // Shared pieces
     std::unique_ptr<Mesh> fullScreenTriangle;
     std::shared_ptr<Material> blitCopy;
@@ -138,6 +142,8 @@ uint32_t ScreenDrawFramebuffer() {
         s.screenFbo.Release(GpuObjectKind::Framebuffer);
         s.screenColor.Release(GpuObjectKind::Renderbuffer);
         s.screenDepth.Release(GpuObjectKind::Renderbuffer);
+        s.resolveFbo.Release(GpuObjectKind::Framebuffer);
+        s.resolveColor.Release(GpuObjectKind::Renderbuffer);
         GLint maxSamples = 1;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
         const GLsizei samples = std::clamp(s.screenSamples, 1, std::max(1, int(maxSamples)));
@@ -156,12 +162,26 @@ uint32_t ScreenDrawFramebuffer() {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        GLuint resolveFbo = 0, resolveColor = 0;
+        glGenFramebuffers(1, &resolveFbo);
+        glGenRenderbuffers(1, &resolveColor);
+        s.resolveFbo = {resolveFbo, gen};
+        s.resolveColor = {resolveColor, gen};
+        glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        if (!complete) {
             Log::Warning(kLabel, "multisampled screen buffer unavailable; drawing without antialiasing");
             s.screenSamples = 1;
             s.screenFbo.Release(GpuObjectKind::Framebuffer);
             s.screenColor.Release(GpuObjectKind::Renderbuffer);
             s.screenDepth.Release(GpuObjectKind::Renderbuffer);
+            s.resolveFbo.Release(GpuObjectKind::Framebuffer);
+            s.resolveColor.Release(GpuObjectKind::Renderbuffer);
             return window->DefaultFramebuffer();
         }
         s.screenWidth = w;
@@ -176,10 +196,26 @@ uint32_t ScreenDrawFramebuffer() {
 
 // [SECTION] Frame
 
-void Renderer::BeginFrame() {}
+void Renderer::BeginFrame() {
+    // Screen areas no camera covers show black, not the last frame.
+    if (!GpuResource::HasContext() || !Window::Current()) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, ScreenDrawFramebuffer());
+    int w = 0, h = 0;
+    TargetSize(nullptr, w, h);
+    glViewport(0, 0, w, h);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
 
 void Renderer::EndFrame() {
-    if (GpuResource::HasContext()) ScreenReadFramebuffer();
+    if (GpuResource::HasContext()) {
+        ScreenReadFramebuffer();
+        // A GL fault is logged, but only for the first few frames it shows in.
+        static int reportedFrames = 0;
+        if (reportedFrames < 5 && !CheckErrors("frame")) ++reportedFrames;
+    }
     RenderTexture::CollectTemporaries();
 }
 
@@ -191,10 +227,13 @@ uint32_t Renderer::ScreenReadFramebuffer() {
     Window* window = Window::Current();
     if (!window || !GpuResource::HasContext()) return 0;
     if (s.screenNeedsResolve && s.screenFbo.Valid()) {
+        const GLint w = s.screenWidth, h = s.screenHeight;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.screenFbo.name);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.resolveFbo.name);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.resolveFbo.name);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, window->DefaultFramebuffer());
-        glBlitFramebuffer(0, 0, s.screenWidth, s.screenHeight, 0, 0, s.screenWidth, s.screenHeight,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, window->DefaultFramebuffer());
     }
     s.screenNeedsResolve = false;
@@ -238,6 +277,7 @@ void Renderer::BeginView(const RenderView& view) {
     g.viewProjection = view.projection * view.worldToCamera;
     g.inverseViewProjection = g.viewProjection.Inverse();
     g.cameraPosition = view.position;
+    g.time = Vector4(s.time / 20.0f, s.time, s.time * 2.0f, s.time * 3.0f);
     const Vector3 toLight = RenderSettings::LightDirection() * -1.0f;
     g.lightDirection = Vector4(toLight.x, toLight.y, toLight.z, 0);
     g.lightColor = RenderSettings::LightColor();
@@ -319,6 +359,8 @@ void Renderer::EndView() {
 }
 
 int Renderer::DrawCallsLastView() { return S().drawCalls; }
+
+void Renderer::SetTime(float seconds) { S().time = seconds; }
 
 // [SECTION] Image steps
 

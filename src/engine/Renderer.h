@@ -67,6 +67,9 @@ public:
     // Framebuffer size of a target (null: the screen).
     static void TargetSize(const RenderTexture* target, int& width, int& height);
 
+    // Seconds fed to shaders as kubrin_Time (the render pipeline sets the frame time).
+    static void SetTime(float seconds);
+
     // Logs GL errors since the last call with `where`; true if there were none.
     static bool CheckErrors(const char* where);
 };

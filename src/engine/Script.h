@@ -50,7 +50,8 @@ public:
     // Calls the handler registered under `name`; false when there is none.
     bool ReceiveMessage(std::string_view name, std::string_view text = {});
 
-    // [SECTION] Delayed calls by name (handlers registered with RegisterMessage)
+    // [SECTION] Delayed calls by name (handlers registered with RegisterMessage;
+    // like routines, these need the script attached to a node)
     void Invoke(std::string_view name, float delaySeconds);                   // scaled time
     void InvokeRepeating(std::string_view name, float delaySeconds, float repeatSeconds);
     void CancelInvoke();                                                       // every pending call

@@ -1,10 +1,13 @@
 #include "engine/TriangleBVH.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,6 +27,9 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 // Surface area heuristic: cost of one node visit against one block test.
 constexpr float kNodeCost = 1.0f;
 constexpr float kBlockCost = 1.0f;
+// Meshes this large build their lower levels on up to this many threads.
+constexpr uint32_t kParallelBuildMin = 20000;
+constexpr unsigned kMaxBuildThreads = 8;
 
 // Four-lane vectors (GCC/Clang vector extensions: SSE on x86, NEON on ARM).
 using F4 = float __attribute__((vector_size(16)));
@@ -94,25 +100,22 @@ struct Prepared {
     uint32_t index;
 };
 
-// Binned SAH over `refs` into a binary tree whose leaves hold at most
-// kMaxLeafSize primitives. Each split copies its range into the other
-// buffer, so partitioning is branch-free; `scratch` must match refs in size.
-void BuildBinary(std::vector<PrimRef>& refs, std::vector<PrimRef>& scratch, std::vector<BinaryNode>& nodes) {
-    PrimRef* buffers[2] = {refs.data(), scratch.data()};
-    struct Job {
-        uint32_t node;
-        Box centroids;  // bounds of the primitives' Centroid2
-    };
+struct BuildJob {
+    uint32_t node;
+    Box centroids;  // bounds of the primitives' Centroid2
+};
+
+// Binned SAH, splitting `nodes[start.node]` and everything below it into a
+// binary tree whose leaves hold at most kMaxLeafSize primitives. Each split
+// copies its range into the other buffer, so partitioning is branch-free.
+// Jobs whose range is at most `deferBelow` primitives are not split but
+// handed to `deferred` (to be built on another thread), unless it is null.
+void BuildSubtree(PrimRef* const buffers[2], std::vector<BinaryNode>& nodes, const BuildJob& start,
+                  uint32_t deferBelow, std::vector<BuildJob>* deferred) {
+    using Job = BuildJob;
     std::vector<Job> jobs;
     jobs.reserve(128);
-    nodes.reserve(refs.size() / 2 + 16);
-    Box root, rootCentroids;
-    for (const PrimRef& r : refs) {
-        root.Grow(r.box);
-        rootCentroids.Grow(r.Centroid2());
-    }
-    nodes.push_back({root, 0, static_cast<uint32_t>(refs.size()), 0});
-    jobs.push_back({0, rootCentroids});
+    jobs.push_back(start);
     const F4 zero = Splat(0);
 
     while (!jobs.empty()) {
@@ -121,6 +124,10 @@ void BuildBinary(std::vector<PrimRef>& refs, std::vector<PrimRef>& scratch, std:
         const BinaryNode parent = nodes[job.node];
         const uint32_t first = parent.first, n = parent.count;
         if (n <= 1) continue;
+        if (deferred && n <= deferBelow) {
+            deferred->push_back(job);
+            continue;
+        }
         PrimRef* src = buffers[parent.buffer];
 
         // Small nodes get fewer bins: the plane sweep would cost more than
@@ -231,6 +238,54 @@ void BuildBinary(std::vector<PrimRef>& refs, std::vector<PrimRef>& scratch, std:
         nodes[job.node].count = 0;
         jobs.push_back({leftIndex, leftCentroids});
         jobs.push_back({leftIndex + 1, rightCentroids});
+    }
+}
+
+// The whole binary tree. Large meshes split their top levels here and build
+// the subtrees below on worker threads (each into its own node list, spliced
+// in afterwards); the primitive ranges of subtrees never overlap.
+void BuildBinary(std::vector<PrimRef>& refs, std::vector<PrimRef>& scratch, std::vector<BinaryNode>& nodes) {
+    PrimRef* const buffers[2] = {refs.data(), scratch.data()};
+    const uint32_t count = static_cast<uint32_t>(refs.size());
+    nodes.reserve(count / 2 + 16);
+    Box root, rootCentroids;
+    for (const PrimRef& r : refs) {
+        root.Grow(r.box);
+        rootCentroids.Grow(r.Centroid2());
+    }
+    nodes.push_back({root, 0, count, 0});
+
+    const unsigned workers = std::min(std::thread::hardware_concurrency(), kMaxBuildThreads);
+    if (count < kParallelBuildMin || workers < 2) {
+        BuildSubtree(buffers, nodes, {0, rootCentroids}, 0, nullptr);
+        return;
+    }
+    std::vector<BuildJob> deferred;
+    BuildSubtree(buffers, nodes, {0, rootCentroids}, count / (4 * workers), &deferred);
+
+    std::vector<std::vector<BinaryNode>> built(deferred.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t j; (j = next.fetch_add(1)) < deferred.size();) {
+            std::vector<BinaryNode>& local = built[j];
+            local.reserve(nodes[deferred[j].node].count);
+            local.push_back(nodes[deferred[j].node]);
+            BuildSubtree(buffers, local, {0, deferred[j].centroids}, 0, nullptr);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < workers; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+
+    // Splice: local node i > 0 lands at base + i - 1; local 0 is the subtree root.
+    for (size_t j = 0; j < deferred.size(); ++j) {
+        std::vector<BinaryNode>& local = built[j];
+        const uint32_t base = static_cast<uint32_t>(nodes.size());
+        for (BinaryNode& b : local)
+            if (b.count == 0) b.first += base - 1;
+        nodes[deferred[j].node] = local[0];
+        nodes.insert(nodes.end(), local.begin() + 1, local.end());
     }
 }
 
@@ -478,6 +533,12 @@ bool TriangleBVH::Cast(const Vector3& origin, const Vector3& direction, float ma
     Entry stack[kStackSize];
     int top = 0;
     const Node* nodes = mNodes.data();
+    auto Prefetch = [&](uint32_t word) {
+        if (word & kLeafBit)
+            __builtin_prefetch(mBlocks.data() + ((word & ~kLeafBit) >> 3));
+        else
+            __builtin_prefetch(nodes + word);
+    };
     uint32_t current = mRoot;
     for (;;) {
         if (current & kLeafBit) {
@@ -493,13 +554,15 @@ bool TriangleBVH::Cast(const Vector3& origin, const Vector3& direction, float ma
                     current = node.child[std::countr_zero(mask)];
                     continue;
                 }
-                // Several: push all but the nearest, farthest first.
+                // Several: push all but the nearest, farthest first. Start
+                // fetching them all now; the walk is bound by memory latency.
                 Entry hits[4];
                 int h = 0;
                 while (mask) {
                     const int i = std::countr_zero(mask);
                     mask &= mask - 1;
                     const Entry e{node.child[i], t[i]};
+                    Prefetch(e.word);
                     int j = h++;
                     while (j > 0 && hits[j - 1].t < e.t) hits[j] = hits[j - 1], --j;
                     hits[j] = e;

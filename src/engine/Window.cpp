@@ -31,6 +31,35 @@ std::string EglErrorText(const char* what) {
     return std::string(what) + " failed (EGL error " + code + ")";
 }
 
+// The surfaceless display, initialised once per process. It is never
+// terminated: EGL hands out the same display every time anyway, and unloading
+// the driver at each device's end would only cost start-up time again.
+EGLDisplay SharedEglDisplay(std::string& error) {
+    static EGLDisplay display = EGL_NO_DISPLAY;
+    static std::string failure;
+    if (display != EGL_NO_DISPLAY) return display;
+    if (!failure.empty()) {
+        error = failure;
+        return EGL_NO_DISPLAY;
+    }
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    EGLDisplay d = getPlatformDisplay
+                       ? getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
+                       : EGL_NO_DISPLAY;
+    if (d == EGL_NO_DISPLAY) {
+        error = failure = "EGL: no surfaceless Mesa display (is libegl-mesa0 installed?)";
+        return EGL_NO_DISPLAY;
+    }
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(d, &major, &minor)) {
+        error = failure = EglErrorText("eglInitialize");
+        return EGL_NO_DISPLAY;
+    }
+    display = d;
+    return display;
+}
+
 }  // namespace
 
 // [SECTION] Implementation state
@@ -123,20 +152,8 @@ struct Window::Impl {
     }
 
     bool CreateEgl(const WindowOptions& o, std::string& error) {
-        auto getPlatformDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (getPlatformDisplay)
-            display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display == EGL_NO_DISPLAY) {
-            error = "EGL: no surfaceless Mesa display (is libegl-mesa0 installed?)";
-            return false;
-        }
-        EGLint major = 0, minor = 0;
-        if (!eglInitialize(display, &major, &minor)) {
-            error = EglErrorText("eglInitialize");
-            display = EGL_NO_DISPLAY;
-            return false;
-        }
+        display = SharedEglDisplay(error);
+        if (display == EGL_NO_DISPLAY) return false;
         if (!eglBindAPI(EGL_OPENGL_ES_API)) {
             error = EglErrorText("eglBindAPI");
             return false;
@@ -197,10 +214,7 @@ struct Window::Impl {
             eglDestroyContext(display, eglContext);
             eglContext = EGL_NO_CONTEXT;
         }
-        if (display != EGL_NO_DISPLAY) {
-            eglTerminate(display);
-            display = EGL_NO_DISPLAY;
-        }
+        display = EGL_NO_DISPLAY;   // shared; stays initialised (see SharedEglDisplay)
         if (glContext) {
             SDL_GL_DeleteContext(glContext);
             glContext = nullptr;
@@ -312,6 +326,9 @@ bool Window::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) con
     height = mImpl->height;
     if (width <= 0 || height <= 0) return false;
     rgba.resize(size_t(width) * height * 4);
+    while (glGetError() != GL_NO_ERROR) {
+        // Clear faults of earlier calls, so only this read's own count.
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, DefaultFramebuffer());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());

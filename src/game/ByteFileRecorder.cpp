@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "engine/Log.h"
+#include "engine/Utf8.h"
 #include "game/RecordFileIo.h"
 
 namespace kubrin {
@@ -24,13 +25,6 @@ void CheckRange(size_t bufferSize, int index, int64_t length, const char* what) 
 }  // namespace
 
 const std::vector<uint8_t> ByteFileRecorder::ZERO_INTEGERS;
-
-size_t Utf8CharacterCount(std::string_view text) {
-    size_t count = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++count;  // every byte but continuation bytes starts a character
-    return count;
-}
 
 ByteFileRecorder::ByteFileRecorder(std::filesystem::path path, std::string fileName)
     : mPath(std::move(path)), mFileName(std::move(fileName)) {}
@@ -61,7 +55,7 @@ void ByteFileRecorder::PutInt(std::span<uint8_t> buffer, int& index, int32_t val
 void ByteFileRecorder::PutString(std::span<uint8_t> buffer, int& index, std::string_view text, int constLength) {
     if (constLength < 0 || text.size() > static_cast<size_t>(constLength))
         throw std::invalid_argument("string is too long, str=" + std::string(text) +
-                                    " str.Length=" + std::to_string(Utf8CharacterCount(text)) +
+                                    " str.Length=" + std::to_string(Utf8::ToUtf32(text).size()) +
                                     " convertBytes.Length=" + std::to_string(text.size()) +
                                     " constLength=" + std::to_string(constLength));
     CheckRange(buffer.size(), index, constLength, "PutString");

@@ -75,7 +75,4 @@ private:
     int mFileStream = -1;          // write handle (POSIX fd), -1 until the first write
 };
 
-// Counts the characters (code points) of UTF-8 text; used in error messages.
-size_t Utf8CharacterCount(std::string_view text);
-
 }  // namespace kubrin

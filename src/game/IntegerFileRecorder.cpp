@@ -170,7 +170,7 @@ bool IntegerFileRecorder::Append(const std::vector<int32_t>& list, size_t start,
 }
 
 void IntegerFileRecorder::ClearRecord() {
-    CloseFileStream();
+    recordio::Close(mFileStream);  // no sync: the file goes
     if (mFileName.empty()) return;
     std::error_code ec;
     std::filesystem::remove(FilePath(), ec);

@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "engine/Singletons.h"
 #include "game/RecordFileIo.h"
 
 namespace kubrin {
@@ -15,7 +16,9 @@ constexpr const char* LABEL = "ModelRecordManager";
 std::unique_ptr<ModelRecordManager> ModelRecordManager::sManager;
 
 ModelRecordManager& ModelRecordManager::GetInstance() {
-    if (!sManager) sManager = std::make_unique<ModelRecordManager>(Paths::PersistentDataPath());
+    // Registered with the engine's singletons, so Singletons::ResetAll() drops
+    // it (closing the file) like Destroy() does.
+    if (!sManager) return Singletons::GetOrCreate(sManager, Paths::PersistentDataPath());
     return *sManager;
 }
 
@@ -25,6 +28,7 @@ void ModelRecordManager::Destroy() {
     sManager->mRecords.clear();
     sManager->mOrder.clear();
     sManager.reset();
+    Singletons::Unregister(&sManager);
 }
 
 ModelRecordManager::ModelRecordManager(std::filesystem::path directory)

@@ -55,7 +55,8 @@ public:
     static ModelRecordManager& GetInstance();
     static ModelRecordManager& Instance() { return GetInstance(); }
     // Closes the file and drops the singleton with its table; the next
-    // GetInstance() reads the file again. Called at shutdown and between tests.
+    // GetInstance() reads the file again. Called at shutdown; between tests
+    // Singletons::ResetAll() does the same.
     static void Destroy();
 
     // A manager on an explicit folder (tests, tools). ModelRecord::Save()

@@ -69,6 +69,12 @@ void SyncAndClose(int& fd) {
     fd = -1;
 }
 
+void Close(int& fd) {
+    if (fd < 0) return;
+    ::close(fd);
+    fd = -1;
+}
+
 std::string ErrorText(int error) { return std::system_category().message(error); }
 
 bool ReplaceFile(const std::filesystem::path& file, const uint8_t* bytes, size_t n, int& error) {

@@ -23,6 +23,8 @@ bool Truncate(int fd, int64_t length, int& error);
 
 // fdatasync (ignoring filesystems that cannot) and close.
 void SyncAndClose(int& fd);
+// Close without a sync (the file is about to be deleted).
+void Close(int& fd);
 
 std::string ErrorText(int error);
 

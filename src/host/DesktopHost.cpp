@@ -141,7 +141,9 @@ std::vector<std::string> DesktopHost::DefaultOpenCommand() {
 
 DesktopHost::DesktopHost(DesktopHostSettings settings) {
     mDataDir = settings.dataDir.empty() ? Paths::PersistentDataPath() : settings.dataDir;
-    mPicturesDir = settings.picturesDir.empty() ? UserDirs::PicturesDir() / "Kubrin" : settings.picturesDir;
+    // Absolute, so that a picture's path never reads as an option to the opener.
+    std::error_code ec;
+    mPicturesDir = fs::absolute(settings.picturesDir.empty() ? UserDirs::PicturesDir() / "Kubrin" : settings.picturesDir, ec);
     mOpenCommand = settings.openCommand ? *settings.openCommand : DefaultOpenCommand();
     mStorePageUrl = settings.storePageUrl.empty() ? std::string(KUBRIN_STORE_PAGE_URL) : settings.storePageUrl;
 
@@ -156,7 +158,6 @@ DesktopHost::DesktopHost(DesktopHostSettings settings) {
         if (!settings.country.empty()) Log::Warning(kLabel, "ignoring country \"" + settings.country + "\"");
         mCountry = !locale.country.empty() ? locale.country : locale.language.empty() ? "US" : "";
     }
-    std::error_code ec;
     fs::create_directories(mDataDir, ec);
     Log::Info(kLabel, "language " + mLanguage + ", country " + mCountry + ", pictures " + mPicturesDir.string() +
                           ", opener " + (mOpenCommand.empty() ? std::string("none") : mOpenCommand[0]));

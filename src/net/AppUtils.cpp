@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/Singletons.h"
 #include "host/HostBridge.h"
 
 namespace kubrin {
@@ -35,6 +36,9 @@ T Ask(T fallback, Call&& call) {
 void AppUtils::SetHost(HostBridge* host) {
     sHost = host;
     sWarnedNoHost = false;
+    // Reset with the other singletons, so no test or engine run inherits a
+    // host that is gone.
+    if (host) Singletons::Track(sHost);
 }
 
 HostBridge* AppUtils::Host() { return sHost; }

@@ -21,7 +21,7 @@ class HostBridge;
 class AppUtils {
 public:
     // [SECTION] The host
-    static void SetHost(HostBridge* host);   // not owned; nullptr: no host
+    static void SetHost(HostBridge* host);   // not owned; nullptr: no host. Singletons::ResetAll clears it
     static HostBridge* Host();               // nullptr when none is installed
 
     // [SECTION] Host activity

@@ -293,6 +293,36 @@ TEST_F(Rendering, RenderTextureReadsBackWhatWasDrawn) {
     EXPECT_EQ(part.GetPixel32(0, 0), Color32(0, 0, 0, 255));
 }
 
+TEST_F(Rendering, EveryTextureFormatSamplesAsItReads) {
+    const Color32 c(200, 100, 50, 255);
+    for (TextureFormat f : {TextureFormat::RGB24, TextureFormat::RGBA32, TextureFormat::ARGB32, TextureFormat::Alpha8}) {
+        SCOPED_TRACE(TextureFormatName(f));
+        Texture2D src(4, 4, f, true);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) src.SetPixel32(x, y, c);
+        src.Apply();
+        Renderer::Blit(&src, target.get());
+        EXPECT_EQ(At(ReadBack(), 30, 30), src.GetPixel32(0, 0));
+    }
+}
+
+TEST_F(Rendering, ShippedShadersCompileInEveryVariant) {
+    for (const char* name : {"Custom/VoxelCompositing", "Custom/VoxelFilled", "UI/Default", "UI/GreyScale",
+                             "Hidden/BlitCopy", "Skybox/Gradient"}) {
+        SCOPED_TRACE(name);
+        auto shader = Shader::Find(name);
+        ASSERT_TRUE(shader);
+        const auto& keywords = shader->Keywords();
+        for (uint32_t mask = 0; mask < (1u << keywords.size()); ++mask) {
+            Material m(shader);
+            for (size_t k = 0; k < keywords.size(); ++k)
+                if (mask & (1u << k)) m.EnableKeyword(keywords[k]);
+            std::string error;
+            EXPECT_TRUE(shader->Compile(m, &error)) << "keywords " << mask << ": " << error;
+        }
+    }
+}
+
 TEST_F(Rendering, TemporaryTexturesAreReused) {
     RenderTexture::ClearPool();
     auto a = RenderTexture::GetTemporary(32, 32, 24);

@@ -239,3 +239,15 @@ TEST_F(ModelRecordManagerTest, UnreadableFileIsNeitherOverwrittenNorGivenAHeader
     EXPECT_TRUE(manager.GetAllRecords().empty());
     EXPECT_TRUE(std::filesystem::is_directory(RecordFile()));
 }
+
+TEST_F(ModelRecordManagerTest, EngineSingletonResetDropsTheManagerAndItsTable) {
+    auto record = ModelRecordManager::GetInstance().GetRecord(3);
+    record->voxelFilled = 9;
+    ASSERT_TRUE(record->Save());
+    ModelRecordManager::GetInstance().GetRecord(4);  // never saved
+    Singletons::ResetAll();
+    auto records = ModelRecordManager::GetInstance().GetAllRecords();
+    ASSERT_EQ(records.size(), 1u) << "a fresh manager reads the file again";
+    EXPECT_EQ(records[0]->voxelFilled, 9);
+    EXPECT_NE(records[0], record);
+}

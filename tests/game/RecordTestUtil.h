@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/Paths.h"
+#include "engine/Singletons.h"
 #include "game/ModelRecordManager.h"
 
 namespace kubrin::testing {
@@ -55,19 +56,19 @@ struct ByteString {
 
 inline ByteString RecordHeader() { return ByteString().Str("version:").I32(1); }
 
-// A fresh persistent-data folder per test; the record manager singleton is
-// dropped before and after so no state leaks between tests.
+// A fresh persistent-data folder per test; every singleton (the record
+// manager among them) is dropped before and after so no state leaks.
 class RecordFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ModelRecordManager::Destroy();
+        Singletons::ResetAll();
         std::string pattern = (std::filesystem::temp_directory_path() / "kubrin-records-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         mDir = pattern;
         Paths::Set(mDir, mDir / "cache");
     }
     void TearDown() override {
-        ModelRecordManager::Destroy();
+        Singletons::ResetAll();
         std::error_code ec;
         std::filesystem::remove_all(mDir, ec);
     }

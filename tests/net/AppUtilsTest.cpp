@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "engine/Singletons.h"
 #include "host/DesktopHost.h"
 #include "host/RecordingHost.h"
 #include "net/AppUtils.h"
@@ -157,4 +158,11 @@ TEST(AppUtils, StatisticsReachTheDesktopLogAsJsonLines) {
     EXPECT_EQ(lines, expected);
     std::error_code ec;
     fs::remove_all(dir, ec);
+}
+
+TEST(AppUtils, SingletonResetForgetsTheHost) {
+    RecordingHost host;
+    AppUtils::SetHost(&host);
+    Singletons::ResetAll();
+    EXPECT_EQ(AppUtils::Host(), nullptr);
 }

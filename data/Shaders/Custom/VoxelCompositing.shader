@@ -74,8 +74,8 @@ void main() {
     // Unfilled: a pale, desaturated version of the colour, paler still when
     // zoomed in so the numbers stand out.
     vec3 grey = vec3(Luma(base));
-    vec3 pastel = mix(base, grey, 0.55);
-    vec3 face = mix(pastel, vec3(1.0), mix(0.45, 0.62, enlarge));
+    vec3 pastel = mix(base, grey, 0.4);
+    vec3 face = mix(pastel, vec3(1.0), mix(0.38, 0.6, enlarge));
     vec3 numberColor = _NumberColor.rgb;
     if (v_State == 2) {
         // Current palette: a cool, darker tile with a light number, visible at every zoom.

@@ -5,11 +5,12 @@
 // edge horizontally and from the top edge vertically (lists grow downwards).
 //
 //   LayoutSize                       min / preferred / flexible size on one axis
-//   TextAnchor, AlignmentOnAxis      the nine child alignments
+//   AlignmentOnAxis                  where TextAnchor's nine alignments put spare space
 //   StackTotals, StackAlong/Across   horizontal and vertical layout groups
 //   GridShape, GridPlace, GridTotals grid layout group
 #include <vector>
 
+#include "engine/TextGenerator.h"   // TextAnchor, shared with text alignment
 #include "engine/Vector.h"
 
 namespace kubrin {
@@ -20,12 +21,6 @@ struct LayoutSize {
     float min = 0.0f;
     float preferred = 0.0f;
     float flexible = 0.0f;
-};
-
-enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
 };
 
 // 0, 0.5 or 1: where surplus space goes on that axis (0 = at the far end,

@@ -1,0 +1,391 @@
+#include "core/VoxelGameBase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "core/Trackball.h"
+#include "core/VoxelBuilder.h"
+#include "engine/Camera.h"
+#include "engine/Log.h"
+#include "engine/Material.h"
+#include "engine/Mesh.h"
+#include "engine/MeshCollider.h"
+#include "engine/MeshFilter.h"
+#include "engine/MeshRenderer.h"
+#include "engine/Node.h"
+#include "engine/Screen.h"
+#include "engine/Texture2D.h"
+#include "net/AppUtils.h"
+
+namespace kubrin {
+
+const Vector2 VoxelGameBase::UvHightLightOffset(0.0f, -1.25f);
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+
+// Shortest text that reads back as the same float, as the log shows numbers.
+std::string FloatText(float value) {
+    char buffer[32];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(buffer, nullptr) == value) break;
+    }
+    return buffer;
+}
+}  // namespace
+
+// [SECTION] Lifecycle
+
+void VoxelGameBase::Awake() {
+    m_ScreenDensity = AppUtils::GetScreenDensity();
+    Log::Info("", "VoxelGameBase.TryGetScreenDensity: " + FloatText(m_ScreenDensity));
+    mTouchSlop = m_TouchSlopDP * m_ScreenDensity;
+    if (Trackball* trackball = m_Trackball.Get()) {
+        trackball->SetListener(this);
+        trackball->SetTouchSlop(mTouchSlop);
+    }
+}
+
+void VoxelGameBase::OnDestroy() { Clear(); }
+
+// [SECTION] Reset
+
+Vector2 VoxelGameBase::GetCellUV(const Vector2& uv, const Vector2& cellCR, const Vector2& cellSize) {
+    return VoxelBuilder::GetCellUV(uv, cellCR, cellSize);
+}
+
+Camera* VoxelGameBase::RequireOrthographicCamera() const {
+    Camera* camera = m_Camera.Get();
+    if (camera == nullptr || !camera->Orthographic()) throw std::runtime_error("Only orthographic camera supported.");
+    return camera;
+}
+
+void VoxelGameBase::ResetGame(Node* voxelObject, Node* targetTransform) {
+    RequireOrthographicCamera();
+    if (voxelObject == nullptr) throw std::runtime_error("model node is missing.");
+    mVoxelObject = voxelObject;
+    mTargetTransform = targetTransform;
+    voxelObject->SetActive(true);
+
+    const float rows = static_cast<float>(m_NumbersMapRow), cols = static_cast<float>(m_NumbersMapCol);
+    mTransparentNumberUV = Vector2(0.5f / cols, 1.0f - 0.5f / rows);
+
+    MeshCollider* collider = voxelObject->GetComponent<MeshCollider>();
+    if (collider == nullptr) collider = voxelObject->AddComponent<MeshCollider>();
+    if (!collider->SharedMesh()) {
+        if (const MeshFilter* filter = voxelObject->GetComponent<MeshFilter>()) collider->SetSharedMesh(filter->SharedMesh());
+    }
+    mMeshCollider = collider;
+    mMesh = collider->SharedMesh();
+    if (!mMesh) throw std::runtime_error("model has no mesh: " + voxelObject->Name());
+
+    MeshRenderer* renderer = voxelObject->GetComponent<MeshRenderer>();
+    mMaterial = renderer ? renderer->GetMaterial() : nullptr;
+    if (!mMaterial) throw std::runtime_error("model has no material: " + voxelObject->Name());
+    mMaterial->SetShader("Custom/VoxelCompositing");
+    mMaterialArgModelEnlarge = 1.0f;
+    mMaterial->SetTexture("_SecondTex", m_NumbersAtlas);
+    mMaterial->SetVector("_NumbersGrid", Vector4(cols, rows, 0.0f, 0.0f));
+    mMaterial->SetFloat("_ModelEnlarge", mMaterialArgModelEnlarge);
+    const auto palette = std::dynamic_pointer_cast<Texture2D>(mMaterial->GetTexture("_MainTex"));
+    if (!palette || !palette->IsReadable())
+        throw std::runtime_error("model has no readable palette texture: " + voxelObject->Name());
+
+    // One pass over the triangles; the containers are all new.
+    VoxelDecomposition built;
+    PaletteImage image{palette->Width(), palette->Height(), [&palette](int x, int y) { return palette->GetPixel(x, y); }};
+    const VoxelMeshArrays arrays{mMesh->Vertices(), mMesh->Normals(), mMesh->UV(0), mMesh->Triangles()};
+    mVoxels.clear();
+    mPaletteVoxels.clear();
+    mPaletteRestCount.clear();
+    try {
+        VoxelBuilder::Decompose(arrays, image, m_NumbersMapRow, m_NumbersMapCol, built);
+    } catch (...) {
+        mVoxelMap = std::move(built.voxelMap);
+        mPalettes = std::move(built.palettes);
+        mUV2 = std::move(built.uv2);
+        mVoxelMin = built.voxelMin;
+        mVoxelMax = built.voxelMax;
+        throw;
+    }
+    mVoxelMap = std::move(built.voxelMap);
+    mPalettes = std::move(built.palettes);
+    mUV2 = std::move(built.uv2);
+    mVoxelMin = built.voxelMin;
+    mVoxelMax = built.voxelMax;
+
+    mMesh->SetUVs(1, mUV2);
+    FitModel();
+
+    mPaletteSize = static_cast<int32_t>(built.paletteUVs.size()) + 1;
+    VoxelBuilder::CheckPaletteSize(mPaletteSize, m_NumbersMapRow, m_NumbersMapCol);
+    VoxelBuilder::ListByPalette(mVoxelMap, mPaletteSize, mVoxels, mPaletteVoxels, mPaletteRestCount);
+
+    mTotalRestCount = static_cast<int32_t>(mVoxels.size());
+    mCurPalette = 0;
+    mPaletteRestCountChangedFlag = 0;
+    UpdatePaletteRestCount(0, 0, true);
+}
+
+void VoxelGameBase::FitModel() {
+    const Camera* camera = RequireOrthographicCamera();
+    const Vector3 h = (mVoxelMax - mVoxelMin) / 2.0f;
+    const float o = camera->OrthographicSize();
+    const float H = static_cast<float>(Screen::Height()), W = static_cast<float>(Screen::Width());
+    mVoxelBaseScale = std::min(0.75f * (o / H * W) / std::sqrt(h.x * h.x + h.z * h.z), 0.5f * o / h.y);
+
+    Node* model = mVoxelObject.Get();
+    const Quaternion rotation = Quaternion::Euler(0.0f, 180.0f, 0.0f);
+    const Vector3 scale(mVoxelBaseScale, mVoxelBaseScale, mVoxelBaseScale);
+    model->SetLocalRotation(rotation);
+    model->SetLocalScale(scale);
+    // The model's centre at its parent's origin.
+    model->SetLocalPosition(
+        Matrix4x4::TRS(Vector3::Zero(), rotation, scale).MultiplyPoint(-(mVoxelMin + mVoxelMax) / 2.0f));
+
+    mScreenToWorld = 2.0f * o / H;
+    Trackball* trackball = m_Trackball.Get();
+    if (trackball != nullptr) trackball->Reset(mTargetTransform.Get());
+    // The scale at which one voxel is m_NumberCellMaxScreenDP wide on screen.
+    mMaxScale = mScreenToWorld * (m_ScreenDensity * m_NumberCellMaxScreenDP) / mVoxelBaseScale;
+    if (trackball != nullptr) {
+        trackball->SetMaxScale(mMaxScale);
+        trackball->SetScreenToWorld(mScreenToWorld);
+        trackball->SetScreenDensity(m_ScreenDensity);
+    }
+}
+
+// [SECTION] Painting
+
+void VoxelGameBase::GiveBackUV2(MeshUVs& uv2) {
+    if (uv2.empty()) return;
+    if (mMesh) mMesh->SetUVs(1, std::move(uv2));
+    uv2.clear();
+}
+
+Voxel* VoxelGameBase::GetHitVoxel(const Ray& ray, MeshTriangles& triangles, MeshVertices& vertices,
+                                  MeshNormals& normals) {
+    MeshCollider* collider = mMeshCollider.Get();
+    if (collider == nullptr) return nullptr;
+    RaycastHit hit;
+    if (!collider->Raycast(ray, hit, std::numeric_limits<float>::infinity())) return nullptr;
+    const std::shared_ptr<Mesh>& mesh = collider->SharedMesh();
+    if (!mesh) return nullptr;
+    if (triangles.empty()) triangles = mesh->Triangles();
+    if (vertices.empty()) vertices = mesh->Vertices();
+    if (normals.empty()) normals = mesh->Normals();
+    const size_t t = static_cast<size_t>(hit.triangleIndex);
+    if (3 * t + 2 >= triangles.size()) return nullptr;
+    const uint32_t i0 = triangles[3 * t], i1 = triangles[3 * t + 1], i2 = triangles[3 * t + 2];
+    if (i0 >= vertices.size() || i1 >= vertices.size() || i2 >= vertices.size() || i0 >= normals.size())
+        return nullptr;
+    return mVoxelMap.Find(Voxel::GetVoxelHash(vertices[i0], vertices[i1], vertices[i2], normals[i0]));
+}
+
+Voxel* VoxelGameBase::TouchVoxel(const Vector3& pos, MeshTriangles& triangles, MeshVertices& vertices,
+                                 MeshNormals& normals, MeshUVs& uv2) {
+    const Camera* camera = m_Camera.Get();
+    if (camera == nullptr) return nullptr;
+    Voxel* voxel = GetHitVoxel(camera->ScreenPointToRay(pos), triangles, vertices, normals);
+    if (voxel != nullptr && (mCurPalette == 0 || mCurPalette == voxel->Palette)) FillVoxel(voxel, true, triangles, uv2);
+    return voxel;
+}
+
+bool VoxelGameBase::FillVoxel(Voxel* voxel, bool fromTouch, MeshTriangles& triangles, MeshUVs& uv2) {
+    if (voxel == nullptr || voxel->Filled) return false;
+    // A voxel of no list of this game (after Clear, or of another model) is left alone.
+    if (voxel->Palette < 0 || static_cast<size_t>(voxel->Palette) >= mPaletteVoxels.size()) return false;
+    if (uv2.empty() && mMesh) uv2 = mMesh->GetUVs(1);
+    if (triangles.empty() && mMesh) triangles = mMesh->Triangles();
+
+    voxel->Filled = true;
+    for (int32_t i : voxel->GetTriangleIndex3s()) {
+        for (int32_t k = 0; k < 3; ++k) {
+            const size_t at = static_cast<size_t>(i + k);
+            if (at >= triangles.size()) break;
+            const uint32_t vertex = triangles[at];
+            if (vertex < uv2.size()) uv2[vertex] = mTransparentNumberUV;
+        }
+    }
+
+    // Keep the palette's unfilled voxels first: swap this one with the last unfilled.
+    const int32_t p = voxel->Palette;
+    std::vector<VoxelRef>& list = mPaletteVoxels[static_cast<size_t>(p)];
+    const int32_t r = --mPaletteRestCount[static_cast<size_t>(p)];
+    int32_t slot = voxel->mPaletteSlot;
+    if (slot < 0 || static_cast<size_t>(slot) >= list.size() || list[static_cast<size_t>(slot)].get() != voxel) {
+        slot = -1;
+        for (size_t k = 0; k < list.size(); ++k)
+            if (list[k].get() == voxel) slot = static_cast<int32_t>(k);
+    }
+    if (slot >= 0 && r >= 0 && static_cast<size_t>(r) < list.size()) {
+        std::swap(list[static_cast<size_t>(slot)], list[static_cast<size_t>(r)]);
+        list[static_cast<size_t>(slot)]->mPaletteSlot = slot;
+        list[static_cast<size_t>(r)]->mPaletteSlot = r;
+    }
+
+    --mTotalRestCount;
+    mPaletteRestCountChangedFlag |= 1 << p;
+    OnFilledVoxel(voxel, fromTouch);
+    return true;
+}
+
+void VoxelGameBase::TouchAround(const Vector3& pos, MeshTriangles& triangles, MeshVertices& vertices,
+                                MeshNormals& normals, MeshUVs& uv2) {
+    const Trackball* trackball = m_Trackball.Get();
+    if (trackball == nullptr) return;
+    // The on-screen size of one voxel, in pixels.
+    const float P = trackball->Scale() * mVoxelBaseScale / trackball->ScreenToWorld();
+    for (int k = 1; k <= 2; ++k) {
+        const float phase = k == 1 ? 0.0f : kPi / 8.0f;
+        const float distance = static_cast<float>(k * k) * P / 16.0f;
+        for (int j = 0; j < 8; ++j) {
+            const float angle = phase + static_cast<float>(j) * kPi / 4.0f;
+            TouchVoxel(pos + Vector3(std::cos(angle), std::sin(angle), 0.0f) * distance, triangles, vertices, normals,
+                       uv2);
+        }
+    }
+}
+
+void VoxelGameBase::Swipe(const Vector3& p0, const Vector3& p1, Voxel* voxel0, Voxel* voxel1, int depth,
+                          MeshTriangles& triangles, MeshVertices& vertices, MeshNormals& normals, MeshUVs& uv2) {
+    if (depth > 10) return;
+    if (Vector3::Distance(p0, p1) <= 1.0f) return;
+    if (voxel0 != nullptr && voxel0 == voxel1) return;
+    const Vector3 m = (p0 + p1) / 2.0f;
+    Voxel* c = TouchVoxel(m, triangles, vertices, normals, uv2);
+    TouchAround(m, triangles, vertices, normals, uv2);
+    Swipe(p0, m, voxel0, c, depth + 1, triangles, vertices, normals, uv2);
+    Swipe(m, p1, c, voxel1, depth + 1, triangles, vertices, normals, uv2);
+}
+
+// [SECTION] Palettes
+
+void VoxelGameBase::CheckVoxelFilledJustNow(bool checkNextPalette) {
+    if (mPaletteRestCountChangedFlag == 0) return;
+    UpdatePaletteViews(mPaletteRestCountChangedFlag);
+    mPaletteRestCountChangedFlag = 0;
+    if (checkNextPalette) CheckNextPalette();
+    if (mTotalRestCount <= 0) OnGameCompleted();
+}
+
+bool VoxelGameBase::CheckNextPalette() {
+    if (mPaletteSize <= 0 || static_cast<size_t>(mCurPalette) >= mPaletteRestCount.size()) return false;
+    if (mPaletteRestCount[static_cast<size_t>(mCurPalette)] > 0) return false;
+    for (int32_t i = mCurPalette + 1; i <= 2 * mPaletteSize - 1; ++i) {
+        const int32_t q = i % mPaletteSize;
+        if (q == 0) continue;
+        if (mPaletteRestCount[static_cast<size_t>(q)] > 0) {
+            SetPalette(q, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool VoxelGameBase::SetPalette(int32_t palette, bool feedback) {
+    if (palette == mCurPalette || palette < 0 || palette >= mPaletteSize) return false;
+    SetVoxelHighlighted(mCurPalette, false);
+    SetVoxelHighlighted(palette, true);
+    mCurPalette = palette;
+    UpdatePaletteRestCount(palette, mPaletteRestCount[static_cast<size_t>(palette)], true);
+    return feedback;
+}
+
+void VoxelGameBase::SetVoxelHighlighted(int32_t palette, bool highlighted) {
+    if (!mMesh || palette < 0 || static_cast<size_t>(palette) >= mPaletteVoxels.size()) return;
+    const Vector2 offset = highlighted ? UvHightLightOffset : Vector2::Zero();
+    std::vector<Vector2> uv2 = mMesh->GetUVs(1);
+    const MeshTriangles triangles = mMesh->Triangles();
+    for (const VoxelRef& voxel : mPaletteVoxels[static_cast<size_t>(palette)]) {
+        if (voxel->Filled) continue;
+        for (int32_t i : voxel->GetTriangleIndex3s()) {
+            for (int32_t k = 0; k < 3; ++k) {
+                const size_t at = static_cast<size_t>(i + k);
+                if (at >= triangles.size()) break;
+                const uint32_t vertex = triangles[at];
+                if (vertex < uv2.size() && vertex < mUV2.size()) uv2[vertex] = mUV2[vertex] + offset;
+            }
+        }
+    }
+    mMesh->SetUVs(1, std::move(uv2));
+}
+
+void VoxelGameBase::UpdatePaletteViews(int32_t paletteRestCountChangedFlag) {
+    for (int32_t p = 1; p < mPaletteSize; ++p) {
+        if (paletteRestCountChangedFlag & (1 << p))
+            UpdatePaletteRestCount(p, mPaletteRestCount[static_cast<size_t>(p)], p == mCurPalette);
+    }
+}
+
+void VoxelGameBase::Clear() {
+    if (mCleared) return;
+    mUV2.clear();
+    mUV2.shrink_to_fit();
+    mVoxelMap.Clear();
+    mVoxels.clear();
+    mPaletteRestCount.clear();
+    for (auto& list : mPaletteVoxels) list.clear();
+    mPaletteVoxels.clear();
+    mPalettes.clear();
+    mCleared = true;
+}
+
+// [SECTION] Trackball events
+
+void VoxelGameBase::OnTrackballTouchStart() {
+    if (Trackball* trackball = m_Trackball.Get()) trackball->SetDisableListeningSwipe(mBrushMode);
+    mSwiping = false;
+}
+
+void VoxelGameBase::OnTrackballTouchEnd() { CheckVoxelFilledJustNow(false); }
+
+bool VoxelGameBase::OnTrackballClick(const Vector3& pos) {
+    const Trackball* trackball = m_Trackball.Get();
+    if (trackball == nullptr || !(trackball->Scale() > ScaleForDisplayNumber)) return false;
+    MeshTriangles triangles;
+    MeshVertices vertices;
+    MeshNormals normals;
+    MeshUVs uv2;
+    if (Voxel* voxel = TouchVoxel(pos, triangles, vertices, normals, uv2)) OnVoxelClick(voxel);
+    GiveBackUV2(uv2);
+    return true;
+}
+
+void VoxelGameBase::OnTrackballSwipe(const Vector3& pos) {
+    MeshTriangles triangles;
+    MeshVertices vertices;
+    MeshNormals normals;
+    MeshUVs uv2;
+    if (!mSwiping) {
+        mSwiping = true;
+        mLastSwipePos = pos;
+    }
+    Voxel* a = TouchVoxel(mLastSwipePos, triangles, vertices, normals, uv2);
+    Voxel* b = TouchVoxel(pos, triangles, vertices, normals, uv2);
+    TouchAround(pos, triangles, vertices, normals, uv2);
+    Swipe(mLastSwipePos, pos, a, b, 0, triangles, vertices, normals, uv2);
+    mLastSwipePos = pos;
+    GiveBackUV2(uv2);
+    CheckVoxelFilledJustNow(false);
+}
+
+void VoxelGameBase::OnTrackballLongClick(const Vector3& Pos) {
+    if (Trackball* trackball = m_Trackball.Get()) trackball->SetDisableListeningSwipe(true);
+    OnTrackballSwipe(Pos);
+}
+
+void VoxelGameBase::OnTrackballScale(float scale) {
+    const float e = Mathf::Clamp((scale - 1.0f) / (ScaleForDisplayNumber - 1.0f), 0.0f, 1.0f);
+    if (e == mMaterialArgModelEnlarge) return;
+    mMaterialArgModelEnlarge = e;
+    if (mMaterial) mMaterial->SetFloat("_ModelEnlarge", e);
+}
+
+}  // namespace kubrin

@@ -1,0 +1,151 @@
+#pragma once
+// VoxelGameBase: the colouring core's scene script. It decomposes a model's
+// mesh into voxels and palettes, keeps the per-palette rest counts, paints
+// voxels from the trackball's taps and swipes, highlights the current
+// palette's numbers and reports completion. The game derives from it and
+// fills in the hooks.
+//
+// [SECTION] Reset          ResetGame(model, target): voxels, palettes, number UVs, fit, trackball
+// [SECTION] Painting       TouchVoxel, GetHitVoxel, FillVoxel, TouchAround, Swipe
+// [SECTION] Palettes       SetPalette, SetVoxelHighlighted, CheckNextPalette, CheckVoxelFilledJustNow
+// [SECTION] Hooks          OnFilledVoxel, OnVoxelClick, UpdatePaletteViews, UpdatePaletteRestCount,
+//                          OnGameCompleted, Clear (all overridable, empty or minimal here)
+// [SECTION] Trackball      the TrackballListener events
+//
+// Mesh arrays in a gesture: the painting operations pass four arrays along by
+// reference (triangle indices, positions and normals as read-only views of
+// the mesh, and a working copy of the second UV set). Each starts empty and
+// is read the first time it is needed; the UV copy goes back to the mesh once
+// at the end of the gesture step (GiveBackUV2).
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "core/TrackballListener.h"
+#include "core/Voxel.h"
+#include "core/VoxelMap.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Script.h"
+
+namespace kubrin {
+
+class Camera;
+class Material;
+class Mesh;
+class MeshCollider;
+class Node;
+class Texture2D;
+class Trackball;
+
+using MeshTriangles = std::span<const uint32_t>;
+using MeshVertices = std::span<const Vector3>;
+using MeshNormals = std::span<const Vector3>;
+using MeshUVs = std::vector<Vector2>;
+
+class VoxelGameBase : public Script, public TrackballListener {
+public:
+    static constexpr float ScaleForDisplayNumber = 1.2f;
+    static const Vector2 UvHightLightOffset;   // (0, -1.25): below the atlas, the highlighted numbers
+
+    // [SECTION] Scene values
+    Ref<Camera> m_Camera;                        // must be orthographic
+    std::shared_ptr<Texture2D> m_NumbersAtlas;
+    int32_t m_NumbersMapRow = 4;
+    int32_t m_NumbersMapCol = 8;
+    float m_ScreenDensity = 3.0f;                // pixels per density unit; the host's value on creation
+    float m_TouchSlopDP = 8.0f;
+    float m_NumberCellMaxScreenDP = 40.0f;       // largest on-screen voxel, density units
+    Ref<Trackball> m_Trackball;
+
+    // [SECTION] Reset
+    // Throws std::runtime_error with a fixed message when the camera or the
+    // model cannot be used; what was built until then stays.
+    virtual void ResetGame(Node* voxelObject, Node* targetTransform);
+    static Vector2 GetCellUV(const Vector2& uv, const Vector2& cellCR, const Vector2& cellSize);
+
+    // [SECTION] Painting
+    Voxel* TouchVoxel(const Vector3& pos, MeshTriangles& triangles, MeshVertices& vertices, MeshNormals& normals,
+                      MeshUVs& uv2);
+    Voxel* GetHitVoxel(const Ray& ray, MeshTriangles& triangles, MeshVertices& vertices, MeshNormals& normals);
+    virtual bool FillVoxel(Voxel* voxel, bool fromTouch, MeshTriangles& triangles, MeshUVs& uv2);
+    void TouchAround(const Vector3& pos, MeshTriangles& triangles, MeshVertices& vertices, MeshNormals& normals,
+                     MeshUVs& uv2);
+    void Swipe(const Vector3& p0, const Vector3& p1, Voxel* voxel0, Voxel* voxel1, int depth, MeshTriangles& triangles,
+               MeshVertices& vertices, MeshNormals& normals, MeshUVs& uv2);
+    void GiveBackUV2(MeshUVs& uv2);   // to the mesh, if it was read
+
+    // [SECTION] Palettes
+    void CheckVoxelFilledJustNow(bool checkNextPalette);
+    bool CheckNextPalette();
+    virtual bool SetPalette(int32_t palette, bool feedback);
+    void SetVoxelHighlighted(int32_t palette, bool highlighted);
+
+    // [SECTION] Hooks
+    virtual void OnFilledVoxel(Voxel* voxel, bool fromTouch) {}
+    virtual void OnVoxelClick(Voxel* voxel) {}
+    virtual void UpdatePaletteViews(int32_t paletteRestCountChangedFlag);
+    virtual void UpdatePaletteRestCount(int32_t palette, int32_t count, bool isCurrent) {}
+    virtual void OnGameCompleted() {}
+    virtual void Clear();
+
+    // [SECTION] Trackball events
+    void OnTrackballTouchStart() override;
+    void OnTrackballTouchEnd() override;
+    void OnTrackballSwipe(const Vector3& pos) override;
+    bool OnTrackballClick(const Vector3& pos) final;
+    void OnTrackballLongClick(const Vector3& Pos) override;
+    void OnTrackballTranslate(const Vector3& position) override {}
+    void OnTrackballRotate(float pitch, float yaw) override {}
+    void OnTrackballScale(float scale) override;
+    void OnTrackballTransform(Trackball& trackball) override {}
+    void OnTrackballMotionStop(Trackball& trackball) override {}
+
+    // [SECTION] Properties
+    float ScreenToWorld() const { return mScreenToWorld; }   // world units per screen pixel
+    void SetScreenToWorld(float value) { mScreenToWorld = value; }
+    float MaxScale() const { return mMaxScale; }
+    void SetMaxScale(float value) { mMaxScale = value; }
+    float TouchSlop() const { return mTouchSlop; }           // pixels
+
+    // [SECTION] Run-time state (read by the game, the hints and the replay)
+    Ref<Node> mTargetTransform;          // moved by the trackball; parent of the model node
+    Ref<Node> mVoxelObject;              // the model node
+    Ref<MeshCollider> mMeshCollider;
+    std::shared_ptr<Mesh> mMesh;         // its second UV set shows the numbers
+    std::shared_ptr<Material> mMaterial;
+    std::vector<Vector2> mUV2;           // per vertex, the number UV without highlight
+    Vector3 mVoxelMin, mVoxelMax;        // mesh-space bounds
+    Vector2 mTransparentNumberUV;        // centre of cell 0: filled voxels
+    int32_t mPaletteSize = 0;            // palette indices, 0 included
+    VoxelMap mVoxelMap;
+    std::vector<VoxelRef> mVoxels;                      // in Index order
+    std::vector<std::vector<VoxelRef>> mPaletteVoxels;  // per palette: unfilled first
+    std::vector<int32_t> mPaletteRestCount;
+    std::vector<Color> mPalettes;        // per palette index; 0 is black
+    int32_t mCurPalette = 0;             // 0: none, a touch paints any palette
+    bool mBrushMode = false;
+    int32_t mTotalRestCount = 0;
+    Vector3 mLastSwipePos;
+    bool mSwiping = false;
+    float mTouchSlop = 0.0f;             // pixels
+    float mVoxelBaseScale = 1.0f;        // fits the model into the view
+    float mMaterialArgModelEnlarge = 1.0f;
+    int32_t mPaletteRestCountChangedFlag = 0;   // bit p: palette p changed since the last report
+    bool mCleared = false;
+
+protected:
+    void Awake() override;
+    void Start() override {}
+    void OnDestroy() override;
+
+private:
+    void FitModel();
+    Camera* RequireOrthographicCamera() const;
+
+    float mScreenToWorld = 1.0f;
+    float mMaxScale = 1.0f;
+};
+
+}  // namespace kubrin

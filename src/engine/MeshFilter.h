@@ -1,0 +1,22 @@
+#pragma once
+// MeshFilter: the mesh a node shows (drawn by the MeshRenderer next to it).
+#include <memory>
+
+#include "engine/Component.h"
+#include "engine/Mesh.h"
+
+namespace kubrin {
+
+class MeshFilter : public Component {
+public:
+    MeshFilter() = default;
+    explicit MeshFilter(std::shared_ptr<Mesh> mesh) : mMesh(std::move(mesh)) {}
+
+    const std::shared_ptr<Mesh>& SharedMesh() const { return mMesh; }
+    void SetSharedMesh(std::shared_ptr<Mesh> mesh) { mMesh = std::move(mesh); }
+
+private:
+    std::shared_ptr<Mesh> mMesh;
+};
+
+}  // namespace kubrin

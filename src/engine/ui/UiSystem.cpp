@@ -1,0 +1,290 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "engine/Font.h"
+#include "engine/GpuResource.h"
+#include "engine/Input.h"
+#include "engine/Material.h"
+#include "engine/Mesh.h"
+#include "engine/Node.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Screen.h"
+#include "engine/Shader.h"
+#include "engine/Singletons.h"
+#include "engine/Texture.h"
+#include "engine/Texture2D.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/Text.h"
+
+namespace kubrin {
+
+// Meshes and materials reused from frame to frame.
+struct UiSystem::RenderCache {
+    std::vector<std::unique_ptr<Mesh>> meshes;
+    std::vector<std::shared_ptr<Material>> materials;
+    std::shared_ptr<Material> defaultMaterial;
+};
+
+UiSystem::UiSystem() : mCache(std::make_unique<RenderCache>()) {}
+UiSystem::~UiSystem() = default;
+
+UiSystem& UiSystem::Instance() {
+    static std::unique_ptr<UiSystem> instance;
+    return Singletons::GetOrCreate(instance);
+}
+
+void UiSystem::Connect(Engine& engine) {
+    Input::SetOverUIQuery([](int fingerId, Vector2 position) {
+        return EventSystem::Instance().IsTouchOverUI(fingerId, position);
+    });
+    engine.OnSampleInput().Add([] { EventSystem::Instance().Process(); });
+    Engine* e = &engine;
+    engine.OnRender().Add([e] {
+        UiSystem& ui = UiSystem::Instance();
+        ui.UpdateCanvases(e->GetScene(), Screen::Width(), Screen::Height());
+        ui.Render(e->GetScene(), Screen::Width(), Screen::Height());
+    });
+}
+
+// [SECTION] Canvases and layout
+
+namespace {
+
+void FitCanvases(Node& node, int w, int h) {
+    if (!node.ActiveInHierarchy()) return;
+    if (Canvas* c = node.GetComponent<Canvas>(); c && c->IsActiveAndEnabled() && c->IsRootCanvas()) {
+        c->FitToScreen(w, h);
+        return;   // canvases below are placed by their rectangles
+    }
+    for (int i = 0; i < node.ChildCount(); ++i) FitCanvases(*node.GetChild(i), w, h);
+}
+
+}  // namespace
+
+void UiSystem::UpdateCanvases(Scene& scene, int screenWidth, int screenHeight) {
+    for (int i = 0; i < scene.RootCount(); ++i) FitCanvases(*scene.GetRoot(i), screenWidth, screenHeight);
+    LayoutRebuilder::RebuildDirtyLayouts();
+}
+
+// [SECTION] Drawing order
+
+namespace {
+
+struct Group {
+    int order = 0;
+    std::vector<UiSystem::DrawItem> items;
+};
+
+struct WalkState {
+    float alpha = 1.0f;
+    bool blocks = true;
+    bool clipped = false;
+    Rect clip;
+    int group = -1;   // index in the group list; -1 outside any canvas
+};
+
+void Walk(Node& node, WalkState state, std::vector<Group>& groups) {
+    if (!node.ActiveInHierarchy()) return;
+    if (Canvas* c = node.GetComponent<Canvas>(); c && c->IsActiveAndEnabled() && (state.group < 0 || c->overrideSorting)) {
+        groups.push_back({c->sortingOrder, {}});
+        state.group = static_cast<int>(groups.size()) - 1;
+    }
+    if (state.group < 0) {
+        for (int i = 0; i < node.ChildCount(); ++i) Walk(*node.GetChild(i), state, groups);
+        return;
+    }
+    for (CanvasGroup* g : node.GetComponents<CanvasGroup>()) {
+        if (!g->IsActiveAndEnabled()) continue;
+        if (g->ignoreParentGroups) {
+            state.alpha = g->alpha;
+            state.blocks = g->blocksRaycasts;
+        } else {
+            state.alpha *= g->alpha;
+            state.blocks = state.blocks && g->blocksRaycasts;
+        }
+    }
+    for (int i = 0; i < node.ComponentCount(); ++i) {
+        auto* g = dynamic_cast<Graphic*>(node.GetComponentAt(i));
+        if (!g || g->IsDestroyed() || !g->IsActiveAndEnabled()) continue;
+        if (const Mask* m = node.GetComponent<Mask>(); m && m->IsActiveAndEnabled() && !m->showMaskGraphic) {
+            // An invisible mask graphic still takes touches.
+            groups[size_t(state.group)].items.push_back({g, 0.0f, state.blocks, state.clipped, state.clip, 0});
+            continue;
+        }
+        groups[size_t(state.group)].items.push_back(
+            {g, state.alpha * g->CanvasAlpha(), state.blocks, state.clipped, state.clip, 0});
+    }
+    const RectMask2D* rectMask = node.GetComponent<RectMask2D>();
+    const Mask* mask = node.GetComponent<Mask>();
+    if ((rectMask && rectMask->IsActiveAndEnabled()) || (mask && mask->IsActiveAndEnabled())) {
+        if (const RectTransform* rt = RectTransform::Of(node)) {
+            const Rect r = rt->ScreenRect();
+            if (!state.clipped) {
+                state.clip = r;
+            } else {
+                state.clip = Rect::MinMaxRect(std::max(state.clip.XMin(), r.XMin()), std::max(state.clip.YMin(), r.YMin()),
+                                              std::min(state.clip.XMax(), r.XMax()), std::min(state.clip.YMax(), r.YMax()));
+            }
+            state.clipped = true;
+        }
+    }
+    for (int i = 0; i < node.ChildCount(); ++i) Walk(*node.GetChild(i), state, groups);
+}
+
+}  // namespace
+
+std::vector<UiSystem::DrawItem> UiSystem::CollectDrawList(Scene& scene) const {
+    std::vector<Group> groups;
+    for (int i = 0; i < scene.RootCount(); ++i) Walk(*scene.GetRoot(i), {}, groups);
+    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.order < b.order; });
+    std::vector<DrawItem> out;
+    for (Group& g : groups)
+        for (DrawItem& item : g.items) {
+            item.sortingOrder = g.order;
+            out.push_back(item);
+        }
+    return out;
+}
+
+// [SECTION] Rendering
+
+namespace {
+
+Color32 ToColor32(const Color& c) {
+    auto b = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return Color32(b(c.r), b(c.g), b(c.b), b(c.a));
+}
+
+struct Batch {
+    Material* baseMaterial = nullptr;
+    std::shared_ptr<Material> base;
+    std::shared_ptr<Texture> texture;
+    bool alphaTexture = false;
+    bool clipped = false;
+    Rect clip;
+    std::vector<Vector3> positions;
+    std::vector<Color32> colors;
+    std::vector<Vector2> uvs;
+    std::vector<uint32_t> indices;
+    bool Same(const Material* m, const std::shared_ptr<Texture>& t, bool alpha, bool c, const Rect& r) const {
+        return m == baseMaterial && t == texture && alpha == alphaTexture && c == clipped && (!c || r == clip);
+    }
+};
+
+}  // namespace
+
+void UiSystem::Render(Scene& scene, int screenWidth, int screenHeight) {
+    mDrawCalls = 0;
+    if (screenWidth <= 0 || screenHeight <= 0) return;
+    std::vector<DrawItem> items = CollectDrawList(scene);
+
+    // Meshes first, all of them: a text may grow a font atlas and make the
+    // glyph coordinates of texts built before it stale, so those are built again.
+    std::vector<UiMeshBuilder> meshes(items.size());
+    for (size_t i = 0; i < items.size(); ++i) items[i].graphic->PopulateMesh(meshes[i]);
+    std::vector<std::shared_ptr<Font>> fonts;
+    for (size_t i = 0; i < items.size(); ++i) {
+        auto* text = dynamic_cast<Text*>(items[i].graphic);
+        if (!text) continue;
+        if (text->Layout().IsStale()) {
+            meshes[i].Clear();
+            text->PopulateMesh(meshes[i]);
+        }
+        if (text->GetFont() && std::find(fonts.begin(), fonts.end(), text->GetFont()) == fonts.end())
+            fonts.push_back(text->GetFont());
+    }
+    for (const std::shared_ptr<Font>& f : fonts)
+        for (int p = 0; p < f->Atlas().PageCount(); ++p) f->Atlas().PageTexture(p);   // upload new glyphs
+
+    if (!mCache->defaultMaterial) {
+        if (std::shared_ptr<Shader> shader = Shader::Find("UI/Default")) mCache->defaultMaterial = std::make_shared<Material>(shader);
+        else return;
+    }
+
+    std::vector<Batch> batches;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& item = items[i];
+        Graphic& g = *item.graphic;
+        if (item.alpha <= 0.0f) continue;
+        if (item.clipped && (item.clip.width <= 0 || item.clip.height <= 0)) continue;
+        const std::shared_ptr<Material>& base = g.GetMaterial() ? g.GetMaterial() : mCache->defaultMaterial;
+        const Matrix4x4& toWorld = g.GetNode().LocalToWorldMatrix();
+        Color tint = g.Tint();
+        tint.a *= item.alpha;
+        for (const UiMeshBuilder::Part& part : meshes[i].Parts()) {
+            if (part.vertices.empty()) continue;
+            if (batches.empty() ||
+                !batches.back().Same(base.get(), part.texture, part.alphaTexture, item.clipped, item.clip)) {
+                batches.push_back({});
+                Batch& b = batches.back();
+                b.baseMaterial = base.get();
+                b.base = base;
+                b.texture = part.texture;
+                b.alphaTexture = part.alphaTexture;
+                b.clipped = item.clipped;
+                b.clip = item.clip;
+            }
+            Batch& b = batches.back();
+            const uint32_t first = static_cast<uint32_t>(b.positions.size());
+            for (const UiVertex& v : part.vertices) {
+                b.positions.push_back(toWorld.MultiplyPoint3x4(v.position));
+                b.colors.push_back(ToColor32(v.color * tint));
+                b.uvs.push_back(v.uv);
+            }
+            for (uint32_t index : part.indices) b.indices.push_back(first + index);
+        }
+    }
+    if (batches.empty() || !GpuResource::HasContext()) {
+        mDrawCalls = static_cast<int>(batches.size());
+        return;
+    }
+
+    RenderView view;
+    view.projection = Matrix4x4::Ortho(0, float(screenWidth), 0, float(screenHeight), -1000.0f, 1000.0f);
+    view.clearFlags = CameraClearFlags::Nothing;
+    bool inView = false;
+    int viewQueue = 0;
+    while (mCache->meshes.size() < batches.size()) mCache->meshes.push_back(std::make_unique<Mesh>());
+    while (mCache->materials.size() < batches.size()) mCache->materials.push_back(std::make_shared<Material>());
+    for (size_t i = 0; i < batches.size(); ++i) {
+        Batch& b = batches[i];
+        Mesh& mesh = *mCache->meshes[i];
+        mesh.Clear();
+        mesh.SetVertices(std::move(b.positions));
+        mesh.SetColors32(std::move(b.colors));
+        mesh.SetUVs(0, std::move(b.uvs));
+        mesh.SetTriangles(std::move(b.indices), IndexFormat::UInt32);
+        Material& m = *mCache->materials[i];
+        m = *b.base;
+        m.SetMainTexture(b.texture ? b.texture : std::static_pointer_cast<Texture>(Graphic::WhiteTexture()));
+        m.SetVector("_TextureSampleAdd", b.alphaTexture ? Vector4(1, 1, 1, 0) : Vector4(0, 0, 0, 0));
+        if (b.clipped) {
+            m.EnableKeyword("UI_CLIP_RECT");
+            m.SetVector("_ClipRect", Vector4(b.clip.XMin(), b.clip.YMin(), b.clip.XMax(), b.clip.YMax()));
+        } else {
+            m.DisableKeyword("UI_CLIP_RECT");
+        }
+        // The renderer sorts by queue inside a view: a new queue starts a new view to keep UI order.
+        if (inView && m.RenderQueue() != viewQueue) {
+            Renderer::EndView();
+            inView = false;
+        }
+        if (!inView) {
+            Renderer::BeginView(view);
+            inView = true;
+            viewQueue = m.RenderQueue();
+        }
+        Renderer::Draw(mesh, m, Matrix4x4::Identity());
+        ++mDrawCalls;
+    }
+    if (inView) Renderer::EndView();
+}
+
+}  // namespace kubrin

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "engine/TriangleBVH.h"
+#include "engine/VoxelSphere.h"
+
+using namespace kubrin;
+
+namespace {
+
+constexpr float kFar = std::numeric_limits<float>::infinity();
+
+// Two triangles facing -z (toward a viewer at negative z): the quad
+// x, y in [0, 1] at z = 2 split along its diagonal, and a bigger one at z = 4.
+struct Fixture {
+    std::vector<Vector3> positions = {
+        {0, 0, 2}, {0, 1, 2}, {1, 1, 2}, {1, 0, 2},       // quad: (0,1,2) and (0,2,3)
+        {-5, -5, 4}, {-5, 15, 4}, {15, -5, 4},            // far triangle, under the quad too
+    };
+    std::vector<uint32_t> indices = {4, 5, 6, 0, 1, 2, 0, 2, 3};  // far one listed first
+};
+
+}  // namespace
+
+TEST(TriangleBVH, CastsAgainstHandBuiltTriangles) {
+    Fixture f;
+    TriangleBVH bvh;
+    bvh.Build(f.positions, f.indices);
+    ASSERT_TRUE(bvh.IsBuilt());
+    EXPECT_EQ(bvh.TriangleCount(), 3u);
+
+    struct Case {
+        const char* what;
+        Vector3 origin, direction;
+        float maxT;
+        bool hit;
+        uint32_t triangle;
+        float t;
+    };
+    const Case cases[] = {
+        {"front of the near quad, upper triangle", {0.2f, 0.7f, 0}, {0, 0, 1}, kFar, true, 1, 2},
+        {"front of the near quad, lower triangle", {0.7f, 0.2f, 0}, {0, 0, 1}, kFar, true, 2, 2},
+        {"exactly on the shared diagonal: never slips through", {0.5f, 0.5f, 0}, {0, 0, 1}, kFar, true, 1, 2},
+        {"beside the quad: the far triangle", {-2, -2, 0}, {0, 0, 1}, kFar, true, 0, 4},
+        {"nearest of two, whatever the order", {0.5f, 0.25f, -10}, {0, 0, 1}, kFar, true, 2, 12},
+        {"miss", {7, 7, 0}, {0, 0, 1}, kFar, false, 0, 0},
+        {"back faces are not hit", {0.5f, 0.25f, 10}, {0, 0, -1}, kFar, false, 0, 0},
+        {"travelling away", {0.5f, 0.25f, 0}, {0, 0, -1}, kFar, false, 0, 0},
+        {"max distance short of the hit", {0.5f, 0.25f, 0}, {0, 0, 1}, 1.5f, false, 0, 0},
+        {"max distance just reaching it", {0.5f, 0.25f, 0}, {0, 0, 1}, 2.0f, true, 2, 2},
+        {"origin between the two: only the far one ahead", {0.5f, 0.25f, 3}, {0, 0, 1}, kFar, true, 0, 1},
+        {"t in units of an unnormalised direction", {0.5f, 0.25f, 0}, {0, 0, 4}, kFar, true, 2, 0.5f},
+        {"oblique", {0, 0, 0}, Vector3(0.25f, 0.5f, 1), kFar, true, 1, 2},
+        {"parallel to the plane", {0.5f, 0.5f, 2}, {1, 0, 0}, kFar, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (bool brute : {false, true}) {
+            TriangleHit hit;
+            const bool got = brute ? bvh.CastBruteForce(c.origin, c.direction, c.maxT, hit)
+                                   : bvh.Cast(c.origin, c.direction, c.maxT, hit);
+            ASSERT_EQ(got, c.hit) << c.what << (brute ? " (brute force)" : "");
+            if (!got) continue;
+            EXPECT_EQ(hit.triangle, c.triangle) << c.what;
+            EXPECT_NEAR(hit.t, c.t, 1e-5f) << c.what;
+        }
+    }
+}
+
+TEST(TriangleBVH, BarycentricsLocateTheHitPoint) {
+    Fixture f;
+    TriangleBVH bvh;
+    bvh.Build(f.positions, f.indices);
+    TriangleHit hit;
+    ASSERT_TRUE(bvh.Cast({0.75f, 0.25f, 0}, {0, 0, 1}, kFar, hit));
+    ASSERT_EQ(hit.triangle, 2u);  // (0, 2, 3): a + u (b - a) + v (c - a)
+    const Vector3 a = f.positions[0], b = f.positions[2], c = f.positions[3];
+    const Vector3 p = a + (b - a) * hit.u + (c - a) * hit.v;
+    EXPECT_NEAR(p.x, 0.75f, 1e-6f);
+    EXPECT_NEAR(p.y, 0.25f, 1e-6f);
+}
+
+TEST(TriangleBVH, BadTrianglesAreNeverHit) {
+    const std::vector<Vector3> positions = {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {2, 2, 1}};
+    // A degenerate triangle, one with an index past the vertices, a good
+    // one, and a trailing partial triangle.
+    const std::vector<uint32_t> indices = {0, 0, 1, 0, 1, 9, 0, 1, 2, 3, 3};
+    TriangleBVH bvh;
+    bvh.Build(positions, indices);
+    EXPECT_EQ(bvh.TriangleCount(), 1u);
+    TriangleHit hit;
+    ASSERT_TRUE(bvh.Cast({0.2f, 0.2f, 0}, {0, 0, 1}, kFar, hit));
+    EXPECT_EQ(hit.triangle, 2u) << "indices keep their place in the original list";
+
+    TriangleBVH empty;
+    empty.Build(positions, {});
+    EXPECT_TRUE(empty.IsBuilt());
+    EXPECT_FALSE(empty.Cast({0.2f, 0.2f, 0}, {0, 0, 1}, kFar, hit));
+}
+
+// The hierarchy must find exactly what testing every triangle finds.
+TEST(TriangleBVH, AgreesWithBruteForceOnRandomRays) {
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<float> unit(-1, 1);
+
+    struct Scene {
+        const char* name;
+        std::vector<Vector3> positions;
+        std::vector<uint32_t> indices;
+        float extent;
+        int rays;
+    };
+    std::vector<Scene> scenes;
+    {
+        const test::VoxelSphere ball = test::VoxelSphere::Make(9);
+        scenes.push_back({"voxel ball", ball.positions, ball.indices, 12, 4000});
+    }
+    {
+        // Large enough for the build to split its lower levels across threads.
+        const test::VoxelSphere ball = test::VoxelSphere::Make(30);
+        ASSERT_GT(ball.indices.size() / 3, 30000u);
+        scenes.push_back({"large voxel ball", ball.positions, ball.indices, 36, 1000});
+    }
+    {
+        Scene soup{"triangle soup", {}, {}, 12, 4000};
+        for (int i = 0; i < 3000; ++i) {
+            const Vector3 centre(unit(rng) * 10, unit(rng) * 10, unit(rng) * 10);
+            for (int k = 0; k < 3; ++k) {
+                soup.positions.push_back(centre + Vector3(unit(rng), unit(rng), unit(rng)) * 1.5f);
+                soup.indices.push_back(uint32_t(soup.indices.size()));
+            }
+        }
+        scenes.push_back(std::move(soup));
+    }
+    for (const Scene& scene : scenes) {
+        TriangleBVH bvh;
+        bvh.Build(scene.positions, scene.indices);
+        int hits = 0;
+        for (int i = 0; i < scene.rays; ++i) {
+            // From outside toward a random point inside; some rays start inside.
+            const Vector3 origin = i % 5 == 0 ? Vector3(unit(rng), unit(rng), unit(rng)) * 4
+                                              : Vector3(unit(rng), unit(rng), unit(rng)).Normalized() * scene.extent * 1.6f;
+            const Vector3 target(unit(rng) * scene.extent, unit(rng) * scene.extent, unit(rng) * scene.extent);
+            const Vector3 direction = (target - origin).Normalized();
+            const float maxT = i % 7 == 0 ? 10.0f : kFar;
+            TriangleHit a, b;
+            const bool ha = bvh.Cast(origin, direction, maxT, a);
+            const bool hb = bvh.CastBruteForce(origin, direction, maxT, b);
+            ASSERT_EQ(ha, hb) << scene.name << " ray " << i;
+            if (!ha) continue;
+            ++hits;
+            ASSERT_EQ(a.triangle, b.triangle) << scene.name << " ray " << i;
+            ASSERT_EQ(a.t, b.t) << scene.name << " ray " << i;
+        }
+        EXPECT_GT(hits, scene.rays / 4) << scene.name << ": the rays should mostly hit";
+    }
+}
+
+TEST(TriangleBVH, VoxelBallIsClosedAndFacesOutward) {
+    // Every ray from outside toward the centre enters through a front face
+    // and reports the face's outward normal direction.
+    const test::VoxelSphere ball = test::VoxelSphere::Make(6);
+    TriangleBVH bvh;
+    bvh.Build(ball.positions, ball.indices);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    for (int i = 0; i < 500; ++i) {
+        const Vector3 origin = Vector3(unit(rng), unit(rng), unit(rng)).Normalized() * 20;
+        const Vector3 direction = (Vector3(unit(rng), unit(rng), unit(rng)) * 0.5f - origin).Normalized();
+        TriangleHit hit;
+        ASSERT_TRUE(bvh.Cast(origin, direction, kFar, hit)) << i;
+        const Vector3 a = ball.positions[ball.indices[3 * hit.triangle]];
+        const Vector3 b = ball.positions[ball.indices[3 * hit.triangle + 1]];
+        const Vector3 c = ball.positions[ball.indices[3 * hit.triangle + 2]];
+        EXPECT_LT(Vector3::Dot(Vector3::Cross(b - a, c - a), direction), 0) << i;
+        // And from inside nothing is hit: all faces point away.
+        EXPECT_FALSE(bvh.Cast({0.1f, 0.2f, 0.3f}, direction, kFar, hit));
+    }
+}
