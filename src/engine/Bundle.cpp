@@ -5,9 +5,6 @@
 
 #include <zip.h>
 
-#include "engine/Glb.h"
-#include "engine/Mesh.h"
-#include "engine/Texture2D.h"
 
 namespace kubrin {
 
@@ -107,28 +104,28 @@ bool Bundle::Init(std::vector<uint8_t> bytes, std::string name, std::string* err
     for (zip_int64_t i = 0; i < n; ++i) {
         const char* raw = zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_RAW);
         if (!raw) {
-            Unload(false);
+            Close();
             return Fail(error, "entry " + std::to_string(i) + " has no name");
         }
         std::string entry(raw);
         if (!IsSafeEntryName(entry)) {
-            Unload(false);
+            Close();
             return Fail(error, "entry \"" + entry + "\" escapes the archive root; refused");
         }
         if (entry.back() == '/') continue;   // folder
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-            Unload(false);
+            Close();
             return Fail(error, "entry \"" + entry + "\" has no readable size");
         }
         if (st.size > kMaxEntryBytes) {
-            Unload(false);
+            Close();
             return Fail(error, "entry \"" + entry + "\" states " + std::to_string(st.size) + " bytes, more than the limit of " +
                                    std::to_string(kMaxEntryBytes));
         }
         if (!mIndex.emplace(entry, zip_uint64_t(i)).second) {
-            Unload(false);
+            Close();
             return Fail(error, "entry \"" + entry + "\" appears twice");
         }
         mEntries.push_back(std::move(entry));
@@ -136,7 +133,7 @@ bool Bundle::Init(std::vector<uint8_t> bytes, std::string name, std::string* err
     return true;
 }
 
-Bundle::~Bundle() { Unload(false); }
+Bundle::~Bundle() { Close(); }
 
 std::optional<std::string> Bundle::Find(std::string_view name) const {
     if (mIndex.count(name)) return std::string(name);
@@ -207,57 +204,7 @@ std::optional<std::string> Bundle::ReadText(std::string_view name, std::string* 
     return std::string(bytes->begin(), bytes->end());
 }
 
-std::shared_ptr<Mesh> Bundle::LoadMesh(std::string_view name, std::string* error) {
-    const auto entry = Find(name);
-    if (entry) {
-        auto it = mMeshes.find(*entry);
-        if (it != mMeshes.end()) return it->second;
-    }
-    auto bytes = ReadBytes(name, error);
-    if (!bytes) return nullptr;
-    GlbMesh data;
-    std::string why;
-    if (!Glb::Read(*bytes, data, why)) {
-        Fail(error, "mesh \"" + *entry + "\" does not decode: " + why);
-        return nullptr;
-    }
-    std::string meshName = *entry;
-    if (const size_t slash = meshName.rfind('/'); slash != std::string::npos) meshName = meshName.substr(slash + 1);
-    if (const size_t dot = meshName.rfind('.'); dot != std::string::npos) meshName.resize(dot);
-    auto mesh = Glb::ToMesh(std::move(data), meshName);
-    mMeshes[*entry] = mesh;
-    return mesh;
-}
-
-std::shared_ptr<Texture2D> Bundle::LoadTexture(std::string_view name, std::string* error) {
-    const auto entry = Find(name);
-    if (entry) {
-        auto it = mTextures.find(*entry);
-        if (it != mTextures.end()) return it->second;
-    }
-    auto bytes = ReadBytes(name, error);
-    if (!bytes) return nullptr;
-    auto texture = std::make_shared<Texture2D>(1, 1, TextureFormat::RGBA32, false);
-    std::string why;
-    if (!texture->LoadImage(*bytes, false, &why)) {
-        Fail(error, "image \"" + *entry + "\" does not decode: " + why);
-        return nullptr;
-    }
-    std::string texName = *entry;
-    if (const size_t slash = texName.rfind('/'); slash != std::string::npos) texName = texName.substr(slash + 1);
-    if (const size_t dot = texName.rfind('.'); dot != std::string::npos) texName.resize(dot);
-    texture->SetName(texName);
-    mTextures[*entry] = texture;
-    return texture;
-}
-
-void Bundle::Unload(bool unloadAllLoadedObjects) {
-    if (unloadAllLoadedObjects) {
-        for (auto& [name, mesh] : mMeshes) mesh->Clear();
-        for (auto& [name, texture] : mTextures) texture->Reinitialize(1, 1);
-    }
-    mMeshes.clear();
-    mTextures.clear();
+void Bundle::Close() {
     if (mZip) {
         zip_discard(Z(mZip));   // also frees the source it was opened from
         mZip = nullptr;

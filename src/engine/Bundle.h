@@ -12,7 +12,8 @@
 //
 // Assets are addressed by their full entry path; a name without "/" also
 // finds an entry at the archive root by its file name, with or without its
-// extension. Loading the same asset twice gives the same object.
+// extension. Loading the same asset twice gives the same object. The object
+// named "animation" is the root entry "animation.prefab".
 //
 // A bundle is untrusted input: Open refuses archives that do not read as zip,
 // entry names that could leave the archive root (absolute, "..", "\\", drive
@@ -33,7 +34,10 @@
 namespace kubrin {
 
 class Mesh;
+class NodeTemplate;
+class Sprite;
 class Texture2D;
+class TemplateResources;
 
 class Bundle : public std::enable_shared_from_this<Bundle> {
 public:
@@ -62,6 +66,13 @@ public:
     // [SECTION] Assets (cached per entry)
     std::shared_ptr<Mesh> LoadMesh(std::string_view name, std::string* error = nullptr);        // .glb
     std::shared_ptr<Texture2D> LoadTexture(std::string_view name, std::string* error = nullptr);  // PNG / JPEG
+    std::shared_ptr<Sprite> LoadSprite(std::string_view name, std::string* error = nullptr);      // with "<entry>.sprite.json"
+    // A node template (.prefab) through the UI toolkit's loader; the entry
+    // paths inside it (meshes, textures, sprites, other templates) are read
+    // from this bundle.
+    std::shared_ptr<const NodeTemplate> LoadTemplate(std::string_view name, std::string* error = nullptr);
+    // What templates of this bundle load their resources through.
+    std::shared_ptr<TemplateResources> Resources();
 
     // [SECTION] Closing
     // Closes the archive. With unloadAllLoadedObjects every mesh and texture
@@ -76,6 +87,7 @@ private:
     Bundle() = default;
     bool Init(std::vector<uint8_t> bytes, std::string name, std::string* error);
     bool Fail(std::string* error, const std::string& message) const;
+    void Close();   // the archive only
 
     std::string mName;
     std::vector<uint8_t> mBytes;           // the archive, kept while open
@@ -85,6 +97,9 @@ private:
     std::map<std::string, uint64_t, std::less<>> mIndex;   // entry -> zip index
     std::map<std::string, std::shared_ptr<Mesh>, std::less<>> mMeshes;
     std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> mTextures;
+    std::map<std::string, std::shared_ptr<Sprite>, std::less<>> mSprites;
+    std::map<std::string, std::shared_ptr<const NodeTemplate>, std::less<>> mTemplates;
+    std::shared_ptr<TemplateResources> mResources;
 };
 
 }  // namespace kubrin
