@@ -4,6 +4,7 @@
 // all of them hit. With Embree installed the same rays also go through it.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -118,6 +119,7 @@ void BM_CastVoxelBallEmbree(benchmark::State& state) {
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
     size_t i = 0, hits = 0, cast = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         RTCRayHit rh{};
         rh.ray.org_x = rays.origins[i].x, rh.ray.org_y = rays.origins[i].y, rh.ray.org_z = rays.origins[i].z;
@@ -131,9 +133,21 @@ void BM_CastVoxelBallEmbree(benchmark::State& state) {
         ++cast;
         if (++i == kRays) i = 0;
     }
+    const double embreeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetItemsProcessed(static_cast<int64_t>(cast));
     state.counters["rays/s"] = benchmark::Counter(static_cast<double>(cast), benchmark::Counter::kIsRate);
     state.counters["hit%"] = 100.0 * static_cast<double>(hits) / static_cast<double>(cast);
+
+    // Our rate on the same rays, as a fraction of Embree's.
+    const TriangleBVH& bvh = BuiltBall();
+    const auto ours = std::chrono::steady_clock::now();
+    for (size_t k = 0; k < cast; ++k) {
+        TriangleHit hit;
+        benchmark::DoNotOptimize(bvh.Cast(rays.origins[k % kRays], rays.directions[k % kRays],
+                                          std::numeric_limits<float>::infinity(), hit));
+    }
+    const double ourSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - ours).count();
+    state.counters["kubrin/embree"] = embreeSeconds / ourSeconds;
     rtcReleaseScene(scene);
     rtcReleaseDevice(device);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/DemoScene.h"
+#include "app/UiSample.h"
 #include "core/CoreComponents.h"
 #include "engine/Engine.h"
 #include "engine/ImageCodec.h"
@@ -20,6 +21,7 @@
 #include "engine/Paths.h"
 #include "engine/RenderPipeline.h"
 #include "engine/Window.h"
+#include "engine/ui/UiSystem.h"
 #include "host/DesktopHost.h"
 #include "host/Locale.h"
 #include "net/AppUtils.h"
@@ -36,6 +38,7 @@ constexpr const char* kHelp =
     "  --density D         pixels per density unit (default: width / 360)\n"
     "  --screenshot FILE   write the last frame as a PNG (with --frames)\n"
     "  --input-script FILE play timed input events from FILE (format in the README)\n"
+    "  --ui-sample         show the UI toolkit's sample screen (data/Dev/UiSample.prefab)\n"
     "  --data-dir DIR      persistent data directory (env KUBRIN_DATA_DIR)\n"
     "  --cache-dir DIR     temporary cache directory (env KUBRIN_CACHE_DIR)\n"
     "  --res-dir DIR       shipped resources (env KUBRIN_RES_DIR; default: the data/ folder)\n"
@@ -102,6 +105,7 @@ int main(int argc, char** argv) {
     long frames = -1;
     std::string screenshot;
     DesktopHostSettings hostSettings;
+    bool uiSample = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -153,6 +157,8 @@ int main(int argc, char** argv) {
             std::string scriptError;
             if (!InputScript::Load(v, script, scriptError)) return Fail(scriptError);
             Input::PlayScript(std::move(script));
+        } else if (a == "--ui-sample") {
+            uiSample = true;
         } else if (a == "--quiet") {
             Log::SetEnabled(false);
         } else {
@@ -189,7 +195,12 @@ int main(int argc, char** argv) {
         RenderPipeline::Attach(engine);
     }
     engine.OnSampleInput().Add([] { Input::Sample(); });
-    demo::CreateDemoScene(engine);
+    UiSystem::Instance().Connect(engine);   // after Input::Sample: UI events see this frame's touches
+    if (uiSample) {
+        if (!demo::CreateUiSample(engine)) return Fail("the UI sample could not be loaded (see the log)");
+    } else {
+        demo::CreateDemoScene(engine);
+    }
 
     // Offscreen runs step exact 1/60 s frames, so a capture or a scripted run
     // is the same every time; counted runs go as fast as they can.

@@ -9,6 +9,7 @@
 
 #include "engine/InputScript.h"
 #include "engine/Screen.h"
+#include "engine/Singletons.h"
 
 namespace kubrin {
 
@@ -55,10 +56,15 @@ struct State {
     Input::OverUIQuery overUI;
     std::optional<InputScript> script;
     int frames = 0;
+    bool registered = false;  // with Singletons, so an engine's shutdown resets us too
 };
 
 State& S() {
     static State state;
+    if (!state.registered) {
+        state.registered = true;
+        Singletons::Register(&state, [] { Input::Reset(); });
+    }
     return state;
 }
 

@@ -122,7 +122,8 @@ public:
     static void InjectWheel(float notches, Vector2 position);
     static void InjectKey(KeyCode key, bool down);
     // Feeds the window's SDL events (touch, mouse, wheel, keys, focus) into
-    // the queue for as long as the window lives; once per window.
+    // the queue for as long as the window lives. Call once per window: each
+    // call adds a listener.
     static void Connect(Window& window);
     // Plays a script (see InputScript.h): each Sample first queues the
     // script's events for its frame number, so scripted and real events take
@@ -132,7 +133,9 @@ public:
     // Turns the queued events into this frame's state. Once per frame.
     static void Sample();
     static int SampledFrames();   // calls to Sample since the last Reset (the frame number)
-    static void Reset();          // also stops a script; the window stays connected
+    // Also stops a script; the window stays connected. Registered with
+    // Singletons, so an engine's shutdown resets input as well.
+    static void Reset();
 
     // Desktop finger layout, in density units (Screen::Density pixels each).
     static constexpr float kTwoFingerHalfSpan = 30.0f;  // right-button drag: fingers at cursor -/+ this

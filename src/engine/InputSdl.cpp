@@ -107,13 +107,10 @@ void Translate(const Window& window, const SDL_Event& sdl) {
     Input::Queue(e);
 }
 
-Window* sConnected = nullptr;
-
 }  // namespace
 
+// The listener belongs to the window and goes with it.
 void Input::Connect(Window& window) {
-    if (sConnected == &window) return;
-    sConnected = &window;
     Window* w = &window;
     window.AddEventListener([w](const void* event) { Translate(*w, *static_cast<const SDL_Event*>(event)); });
 }

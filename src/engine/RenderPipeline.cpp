@@ -24,7 +24,13 @@ void RenderPipeline::RenderCameras(Engine& engine) {
     Renderer::BeginFrame();
     for (auto& c : cameras)
         if (c && c->IsActiveAndEnabled()) c->Render();
+    Overlays().Invoke(engine);
     Renderer::EndFrame();
+}
+
+Multicast<Engine&>& RenderPipeline::Overlays() {
+    static Multicast<Engine&> overlays;
+    return overlays;
 }
 
 }  // namespace kubrin

@@ -340,7 +340,7 @@ inline unsigned EnterChildren(const TriangleBVH::Node& n, const PreparedRay& r, 
 
 // Front-face Moeller-Trumbore on four triangles. det > 0 exactly when the ray
 // travels against cross(e1, e2): det = e1 . (d x e2) = -d . (e1 x e2).
-inline void IntersectBlock(const TriangleBVH::Block& b, const PreparedRay& r, BestHit& best) {
+__attribute__((always_inline)) inline void IntersectBlock(const TriangleBVH::Block& b, const PreparedRay& r, BestHit& best) {
     const F4 e1x = Load(b.e1[0]), e1y = Load(b.e1[1]), e1z = Load(b.e1[2]);
     const F4 e2x = Load(b.e2[0]), e2y = Load(b.e2[1]), e2z = Load(b.e2[2]);
     const F4 px = r.d[1] * e2z - r.d[2] * e2y;
@@ -533,11 +533,13 @@ bool TriangleBVH::Cast(const Vector3& origin, const Vector3& direction, float ma
     Entry stack[kStackSize];
     int top = 0;
     const Node* nodes = mNodes.data();
+    // Every cache line of a node (two) or of a leaf's first block (three).
     auto Prefetch = [&](uint32_t word) {
-        if (word & kLeafBit)
-            __builtin_prefetch(mBlocks.data() + ((word & ~kLeafBit) >> 3));
-        else
-            __builtin_prefetch(nodes + word);
+        const char* p = (word & kLeafBit) ? reinterpret_cast<const char*>(mBlocks.data() + ((word & ~kLeafBit) >> 3))
+                                          : reinterpret_cast<const char*>(nodes + word);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 64);
+        if (word & kLeafBit) __builtin_prefetch(p + 128);
     };
     uint32_t current = mRoot;
     for (;;) {
@@ -554,23 +556,32 @@ bool TriangleBVH::Cast(const Vector3& origin, const Vector3& direction, float ma
                     current = node.child[std::countr_zero(mask)];
                     continue;
                 }
-                // Several: push all but the nearest, farthest first. Start
-                // fetching them all now; the walk is bound by memory latency.
-                Entry hits[4];
+                // Several: stack them all, order them so the nearest is on
+                // top, and go on with it (a small sorting network, no loops).
+                if (top + 4 > kStackSize) return CastBruteForce(origin, direction, maxT, hit);
+                Entry* e = stack + top;
                 int h = 0;
                 while (mask) {
                     const int i = std::countr_zero(mask);
                     mask &= mask - 1;
-                    const Entry e{node.child[i], t[i]};
-                    Prefetch(e.word);
-                    int j = h++;
-                    while (j > 0 && hits[j - 1].t < e.t) hits[j] = hits[j - 1], --j;
-                    hits[j] = e;
+                    e[h++] = {node.child[i], t[i]};
+                    Prefetch(node.child[i]);
                 }
-                // Deeper than any sane tree: answer by brute force instead.
-                if (top + h - 1 > kStackSize) return CastBruteForce(origin, direction, maxT, hit);
-                for (int i = 0; i < h - 1; ++i) stack[top++] = hits[i];
-                current = hits[h - 1].word;
+                auto order = [](Entry& far, Entry& near) {
+                    const bool swap = far.t < near.t;
+                    const Entry a = swap ? near : far, b = swap ? far : near;
+                    far = a;
+                    near = b;
+                };
+                if (h == 2) {
+                    order(e[0], e[1]);
+                } else if (h == 3) {
+                    order(e[0], e[1]), order(e[1], e[2]), order(e[0], e[1]);
+                } else {
+                    order(e[0], e[1]), order(e[2], e[3]), order(e[0], e[2]), order(e[1], e[3]), order(e[1], e[2]);
+                }
+                top += h - 1;
+                current = e[h - 1].word;
                 continue;
             }
         }

@@ -7,6 +7,7 @@
 #include "engine/Input.h"
 #include "engine/InputScript.h"
 #include "engine/Screen.h"
+#include "engine/Singletons.h"
 
 using namespace kubrin;
 
@@ -252,6 +253,15 @@ TEST_F(InputTest, OverUIComesFromTheInstalledQuery) {
     Input::SetOverUIQuery([](int, Vector2 position) { return position.y > 800; });
     EXPECT_TRUE(Input::IsTouchOverUI(Input::GetTouch(0)));
     EXPECT_FALSE(Input::IsTouchOverUI(Input::GetTouch(1)));
+}
+
+TEST_F(InputTest, ResetWithTheOtherSingletons) {
+    Input::InjectTouch(PointerAction::Down, 1, {1, 1});
+    Input::Sample();
+    ASSERT_EQ(Input::TouchCount(), 1);
+    Singletons::ResetAll();  // what an engine does when it shuts down
+    EXPECT_EQ(Input::TouchCount(), 0);
+    EXPECT_EQ(Input::SampledFrames(), 0);
 }
 
 TEST(KeyCodeNames, RoundTrip) {

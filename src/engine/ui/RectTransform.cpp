@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/Camera.h"
+#include "engine/Geometry.h"
 #include "engine/ui/LayoutRebuilder.h"
 
 namespace kubrin {
@@ -10,6 +12,10 @@ RectTransform& RectTransform::Add(Node& node) {
     if (RectTransform* existing = Of(node)) return *existing;
     auto rect = std::make_unique<RectTransform>(node);
     RectTransform& out = *rect;
+    // The node stays where it is: its position becomes the anchored position.
+    const RectTransform* parent = Of(node.Parent());
+    const Vector3& local = node.LocalPosition();
+    out.mValues.anchoredPosition = out.mValues.AnchoredPositionFor({local.x, local.y}, parent ? parent->GetRect() : Rect{});
     node.SetUiRect(std::move(rect));
     out.Apply();
     return out;
@@ -108,30 +114,34 @@ Rect RectTransform::ScreenRect() const {
     return Rect::MinMaxRect(x0, y0, x1, y1);
 }
 
-bool RectTransform::ScreenPointToWorldPoint(const RectTransform& rect, Vector2 screenPoint, Vector3& worldPoint) {
-    // Overlay canvases: the screen pixel looks straight down +z onto the rectangle's plane.
+bool RectTransform::ScreenPointToWorldPoint(const RectTransform& rect, Vector2 screenPoint, Vector3& worldPoint,
+                                            const Camera* camera) {
     const Node& node = rect.GetNode();
     const Vector3 normal = node.Rotation() * Vector3::Forward();
-    const Vector3 origin{screenPoint.x, screenPoint.y, 0.0f};
-    const Vector3 direction = Vector3::Forward();
-    const float facing = Vector3::Dot(normal, direction);
+    // Overlay canvases: the screen pixel looks straight along +z onto the rectangle's plane.
+    Ray ray(Vector3{screenPoint.x, screenPoint.y, 0.0f}, Vector3::Forward());
+    if (camera) ray = camera->ScreenPointToRay({screenPoint.x, screenPoint.y, 0.0f});
+    const float facing = Vector3::Dot(normal, ray.direction);
     if (std::fabs(facing) < 1e-6f) return false;
-    const float t = Vector3::Dot(normal, node.Position() - origin) / facing;
-    worldPoint = origin + direction * t;
+    const float t = Vector3::Dot(normal, node.Position() - ray.origin) / facing;
+    if (camera && t < 0) return false;   // behind the camera
+    worldPoint = ray.GetPoint(t);
     return true;
 }
 
-bool RectTransform::ScreenPointToLocalPoint(const RectTransform& rect, Vector2 screenPoint, Vector2& localPoint) {
+bool RectTransform::ScreenPointToLocalPoint(const RectTransform& rect, Vector2 screenPoint, Vector2& localPoint,
+                                            const Camera* camera) {
     Vector3 world;
-    if (!ScreenPointToWorldPoint(rect, screenPoint, world)) return false;
+    if (!ScreenPointToWorldPoint(rect, screenPoint, world, camera)) return false;
     const Vector3 local = rect.GetNode().InverseTransformPoint(world);
     localPoint = {local.x, local.y};
     return true;
 }
 
-bool RectTransform::RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint) {
+bool RectTransform::RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint,
+                                                 const Camera* camera) {
     Vector2 local;
-    if (!ScreenPointToLocalPoint(rect, screenPoint, local)) return false;
+    if (!ScreenPointToLocalPoint(rect, screenPoint, local, camera)) return false;
     const Rect& r = rect.GetRect();
     // Closed on every edge, so a point on the border counts as inside.
     return local.x >= r.XMin() && local.x <= r.XMax() && local.y >= r.YMin() && local.y <= r.YMax();

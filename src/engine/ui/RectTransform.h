@@ -8,7 +8,7 @@
 //   rt.GetRect()                                      own rectangle, relative to the pivot
 //   rt.GetLocalCorners(c) / GetWorldCorners(c)        bottom-left, top-left, top-right, bottom-right
 //   rt.OnSizeChanged()                                raised when the rectangle's size changes
-//   RectTransform::ScreenPointToLocalPoint(rt, screen, out)
+//   RectTransform::ScreenPointToLocalPoint(rt, screen, out [, camera])
 //
 // Every change goes through Apply(), the one place that turns anchors and
 // offsets into the rectangle and the node's local position (UiRect::Place),
@@ -21,6 +21,8 @@
 #include "engine/ui/UiRect.h"
 
 namespace kubrin {
+
+class Camera;
 
 class RectTransform final : public NodeExtension {
 public:
@@ -62,11 +64,15 @@ public:
     RectTransform* ParentRect() const;
 
     // [SECTION] Screen conversions
-    // Screen pixels -> the rectangle's local plane, for screen-space overlay
-    // canvases (world units are pixels). False when the plane is seen edge-on.
-    static bool ScreenPointToLocalPoint(const RectTransform& rect, Vector2 screenPoint, Vector2& localPoint);
-    static bool ScreenPointToWorldPoint(const RectTransform& rect, Vector2 screenPoint, Vector3& worldPoint);
-    static bool RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint);
+    // Screen pixels -> the rectangle's plane. Without a camera the canvas is a
+    // screen-space overlay (world units are pixels); with one, the camera's
+    // ray through the pixel meets the plane. False when it misses the plane.
+    static bool ScreenPointToLocalPoint(const RectTransform& rect, Vector2 screenPoint, Vector2& localPoint,
+                                        const Camera* camera = nullptr);
+    static bool ScreenPointToWorldPoint(const RectTransform& rect, Vector2 screenPoint, Vector3& worldPoint,
+                                        const Camera* camera = nullptr);
+    static bool RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint,
+                                             const Camera* camera = nullptr);
 
     // [SECTION] Change notification
     Multicast<>& OnSizeChanged() { return mOnSizeChanged; }

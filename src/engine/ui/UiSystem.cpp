@@ -9,6 +9,7 @@
 #include "engine/Material.h"
 #include "engine/Mesh.h"
 #include "engine/Node.h"
+#include "engine/RenderPipeline.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
@@ -33,7 +34,9 @@ struct UiSystem::RenderCache {
 };
 
 UiSystem::UiSystem() : mCache(std::make_unique<RenderCache>()) {}
-UiSystem::~UiSystem() = default;
+UiSystem::~UiSystem() {
+    if (mOverlay) RenderPipeline::Overlays().Remove(mOverlay);
+}
 
 UiSystem& UiSystem::Instance() {
     static std::unique_ptr<UiSystem> instance;
@@ -46,10 +49,14 @@ void UiSystem::Connect(Engine& engine) {
     });
     engine.OnSampleInput().Add([] { EventSystem::Instance().Process(); });
     Engine* e = &engine;
-    engine.OnRender().Add([e] {
+    // Layouts settle before the cameras draw; the UI draws over them, before the frame is resolved.
+    engine.OnRender().Add([e] { UiSystem::Instance().UpdateCanvases(e->GetScene(), Screen::Width(), Screen::Height()); });
+    if (mOverlay) RenderPipeline::Overlays().Remove(mOverlay);
+    mOverlay = RenderPipeline::Overlays().Add([e](Engine& drawing) {
+        if (&drawing != e) return;
         UiSystem& ui = UiSystem::Instance();
-        ui.UpdateCanvases(e->GetScene(), Screen::Width(), Screen::Height());
-        ui.Render(e->GetScene(), Screen::Width(), Screen::Height());
+        ui.UpdateCanvases(drawing.GetScene(), Screen::Width(), Screen::Height());
+        ui.Render(drawing.GetScene(), Screen::Width(), Screen::Height());
     });
 }
 
@@ -92,7 +99,10 @@ struct WalkState {
 
 void Walk(Node& node, WalkState state, std::vector<Group>& groups) {
     if (!node.ActiveInHierarchy()) return;
-    if (Canvas* c = node.GetComponent<Canvas>(); c && c->IsActiveAndEnabled() && (state.group < 0 || c->overrideSorting)) {
+    // A nested canvas at the same order as the one around it draws in place, in hierarchy order.
+    if (Canvas* c = node.GetComponent<Canvas>();
+        c && c->IsActiveAndEnabled() &&
+        (state.group < 0 || (c->overrideSorting && c->sortingOrder != groups[size_t(state.group)].order))) {
         groups.push_back({c->sortingOrder, {}});
         state.group = static_cast<int>(groups.size()) - 1;
     }

@@ -6,8 +6,9 @@
 // Connected, each frame does, in this order:
 //   after input is sampled   EventSystem::Process (touches -> UI events)
 //   in the render phase      UpdateCanvases (root canvases fitted to the
-//                            screen, dirty layouts rebuilt), then Render (every
-//                            canvas over the 3D view, by sorting order)
+//                            screen, dirty layouts rebuilt), then, after the
+//                            cameras (RenderPipeline::Overlays), Render: every
+//                            canvas over the 3D view, by sorting order
 // Tests call the steps directly.
 //
 // Drawing order: canvases sort by their sorting order (root canvases, and
@@ -18,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Multicast.h"
 #include "engine/Rect.h"
 
 namespace kubrin {
@@ -55,6 +57,7 @@ private:
     struct RenderCache;
     std::unique_ptr<RenderCache> mCache;
     int mDrawCalls = 0;
+    ListenerId mOverlay;   // our entry in RenderPipeline::Overlays()
 };
 
 }  // namespace kubrin

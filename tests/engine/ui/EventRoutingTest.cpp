@@ -144,3 +144,32 @@ TEST_F(EventRoutingTest, DragOnAButtonInAListScrollsInsteadOfClicking) {
 
 }  // namespace
 }  // namespace kubrin::test
+
+namespace kubrin::test {
+namespace {
+
+// A nested canvas that overrides sorting draws (and takes touches) by its
+// order, not by its place in the hierarchy; the back-most layer is first.
+TEST_F(EventRoutingTest, SortingOrderOverrideDecidesWhatIsOnTop) {
+    Node* layer = AddRect(mCanvas, "Layer", {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
+    layer->SetAsFirstSibling();   // before both buttons in the hierarchy
+    layer->AddComponent<Image>();
+    auto* canvas = layer->AddComponent<Canvas>();
+    struct Case {
+        bool overrideSorting;
+        int order;
+        const char* clicks;
+    };
+    const Case cases[] = {{false, 100, "front;"}, {true, 100, ""}, {true, -5, "front;"}, {true, 0, "front;"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "override " << c.overrideSorting << " order " << c.order);
+        canvas->overrideSorting = c.overrideSorting;
+        canvas->sortingOrder = c.order;
+        clicks.clear();
+        Tap(At(250, 0));
+        EXPECT_EQ(clicks, c.clicks);
+    }
+}
+
+}  // namespace
+}  // namespace kubrin::test

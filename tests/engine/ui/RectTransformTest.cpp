@@ -66,3 +66,30 @@ TEST_F(UiTest, BannerOffsetShrinksALayerAndItsStretchedContent) {
 
 }  // namespace
 }  // namespace kubrin::test
+
+#include "engine/Camera.h"
+#include "engine/Screen.h"
+
+namespace kubrin::test {
+namespace {
+
+// A rectangle in the world, seen through an orthographic camera.
+TEST_F(UiTest, ScreenPointReachesARectangleThroughACamera) {
+    Screen::SetSize(kWidth, kHeight);
+    auto* camera = Scene().CreateNode("Camera")->AddComponent<Camera>();
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(5);   // 96 pixels per world unit on a 960 high screen
+    Node* board = Scene().CreateNode("Board");
+    board->SetLocalPosition({1, 2, 10});
+    RectTransform& rt = RectTransform::Add(*board);
+    rt.SetSizeDelta({2, 2});
+    Vector2 local;
+    ASSERT_TRUE(RectTransform::ScreenPointToLocalPoint(rt, {270 + 1.5f * 96, 480 + 2 * 96}, local, camera));
+    EXPECT_NEAR(local.x, 0.5f, 1e-3f);
+    EXPECT_NEAR(local.y, 0.0f, 1e-3f);
+    EXPECT_TRUE(RectTransform::RectangleContainsScreenPoint(rt, {270 + 1.5f * 96, 480 + 2 * 96}, camera));
+    EXPECT_FALSE(RectTransform::RectangleContainsScreenPoint(rt, {270 + 2.5f * 96, 480 + 2 * 96}, camera));
+}
+
+}  // namespace
+}  // namespace kubrin::test

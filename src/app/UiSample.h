@@ -1,0 +1,15 @@
+#pragma once
+// The UI toolkit's sample screen (data/Dev/UiSample.prefab): a title bar, a
+// toggle group, a scroll list of buttons labelled in English, Japanese and
+// Korean. Shown by `kubrin --ui-sample`.
+namespace kubrin {
+
+class Engine;
+
+namespace demo {
+
+// Camera and sample canvas in the engine's scene; false (logged) when the template is missing.
+bool CreateUiSample(Engine& engine);
+
+}  // namespace demo
+}  // namespace kubrin

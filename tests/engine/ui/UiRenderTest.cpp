@@ -1,0 +1,102 @@
+// The UI drawn on the headless EGL device: the sample screen's labels (English,
+// Japanese, Korean) put ink where their rectangles are, clipped lists stay
+// inside their viewport. Skips without an EGL device or the fonts.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "../TextTestUtil.h"
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/NodeTemplate.h"
+#include "engine/RenderPipeline.h"
+#include "engine/Scene.h"
+#include "engine/Utf8.h"
+#include "engine/Window.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+
+namespace kubrin {
+namespace {
+
+// Every character of every label of the sample has a real glyph in its font's chain.
+TEST(UiRenderTest, SampleScreenLabelsHaveRealGlyphs) {
+    if (!test::LoadFontOrNull("Font/DefaultBold")) GTEST_SKIP() << test::kFontSkipMessage;
+    Engine engine;
+    Node* sample = NodeTemplate::Load("Dev/UiSample")->Instantiate(engine.GetScene());
+    ASSERT_NE(sample, nullptr);
+    int characters = 0;
+    for (Text* t : sample->GetComponentsInChildren<Text>(true)) {
+        const std::string shown = TextGenerator::StripRichText(t->GetText());
+        for (size_t pos = 0; pos < shown.size();) {
+            const char32_t c = Utf8::Next(shown, pos);
+            if (c == U' ') continue;
+            ++characters;
+            EXPECT_TRUE(t->GetFont()->HasCharacter(c)) << "U+" << std::hex << uint32_t(c) << " in \"" << t->GetText() << "\"";
+        }
+    }
+    EXPECT_GT(characters, 100);
+}
+
+TEST(UiRenderTest, SampleScreenLabelsPutInkOnScreen) {
+    std::string error;
+    WindowOptions o;
+    o.headless = true;
+    o.width = 540;
+    o.height = 960;
+    std::unique_ptr<Window> window;
+    {
+        Log::Capture quiet;
+        window = Window::Create(o, &error);
+    }
+    if (!window) GTEST_SKIP() << "no headless EGL device: " << error;
+    if (!test::LoadFontOrNull("Font/DefaultBold")) GTEST_SKIP() << test::kFontSkipMessage;
+
+    Engine engine;
+    RenderPipeline::Attach(engine);
+    UiSystem::Instance().Connect(engine);
+    auto* camera = engine.GetScene().CreateNode("Camera")->AddComponent<Camera>();
+    camera->SetClearFlags(CameraClearFlags::SolidColor);
+    camera->SetBackgroundColor(Color::Black());
+    Node* sample = NodeTemplate::Load("Dev/UiSample")->Instantiate(engine.GetScene());
+    ASSERT_NE(sample, nullptr);
+    engine.StepFrames(3, 1.0f / 60.0f);
+    EXPECT_GT(UiSystem::Instance().DrawCallsLastFrame(), 0);
+
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(window->ReadPixels(rgba, w, h));
+    ASSERT_EQ(w, 540);
+    auto whiteInk = [&](const Rect& r) {
+        int n = 0;
+        for (int y = std::max(0, int(r.YMin())); y < std::min(h, int(r.YMax())); ++y)
+            for (int x = std::max(0, int(r.XMin())); x < std::min(w, int(r.XMax())); ++x) {
+                const uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+                if (p[0] > 225 && p[1] > 225 && p[2] > 225) ++n;
+            }
+        return n;
+    };
+    // White labels on coloured buttons and the title bar: the white pixels are the glyphs.
+    const std::set<std::string> labels = {"UI Sample", "Daily reward", "毎日のごほうび", "일일 보상", "Free hints",
+                                          "ヒントを使う", "Continue · 続ける · 계속"};
+    int checked = 0;
+    for (Text* t : sample->GetComponentsInChildren<Text>()) {
+        if (!labels.count(t->GetText())) continue;
+        SCOPED_TRACE(t->GetText());
+        ++checked;
+        const Rect r = RectTransform::Of(t->GetNode())->ScreenRect();
+        EXPECT_GT(whiteInk(r), 40) << "no ink in " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    }
+    EXPECT_EQ(checked, int(labels.size()));
+    // Rows scrolled below the list's viewport are clipped away: the bottom bar's
+    // left edge, under the list, shows no button face there.
+    const Rect viewport = RectTransform::Of(*sample->Find("List/Viewport"))->ScreenRect();
+    const Rect below(viewport.x + 100, viewport.y - 6, 100, 5);   // the list card's bottom margin
+    EXPECT_EQ(whiteInk(below), below.width * below.height);         // white card, no coloured row
+}
+
+}  // namespace
+}  // namespace kubrin
