@@ -79,7 +79,9 @@ TEST(Mesher, TwoCubesMakeTenFacesInTheTemplatesLayout) {
     }
     // The touching faces are gone: no x-facing face on the plane between them (x = 0 after centring).
     for (size_t i = 0; i < m.positions.size(); ++i)
-        if (std::abs(m.normals[i].x) > 0.5f) EXPECT_NE(m.positions[i].x, 0.0f);
+        if (std::abs(m.normals[i].x) > 0.5f) {
+            EXPECT_NE(m.positions[i].x, 0.0f);
+        }
     // Centred by whole units: a 2 x 1 x 1 box from (-1, -1, -1) to (1, 0, 0).
     EXPECT_EQ(m.boundsMin, Vector3(-1, -1, -1));
     EXPECT_EQ(m.boundsMax, Vector3(1, 0, 0));

@@ -126,8 +126,11 @@ TEST(VoxReader, EveryTruncationFailsCleanlyOrReadsWhatIsThere) {
         VoxelSource src;
         std::string error;
         const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(n));
-        if (ReadVox(cut, src, error)) EXPECT_FALSE(src.frames.empty()) << n;
-        else EXPECT_FALSE(error.empty()) << n;
+        if (ReadVox(cut, src, error)) {
+            EXPECT_FALSE(src.frames.empty()) << n;
+        } else {
+            EXPECT_FALSE(error.empty()) << n;
+        }
     }
 }
 
