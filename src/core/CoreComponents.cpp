@@ -1,7 +1,11 @@
 #include "core/CoreComponents.h"
 
+#include "core/AutoHide.h"
+#include "core/HintEffect.h"
 #include "core/PaletteItem.h"
 #include "core/PalettesView.h"
+#include "core/SwipeEffect.h"
+#include "core/VoxelGame.h"
 #include "core/VoxelPlayback.h"
 #include "engine/NodeTemplate.h"
 #include "engine/ui/Image.h"
@@ -54,6 +58,10 @@ void RegisterCoreComponents() {
     ComponentRegistry::Register<PaletteItem>("PaletteItem");
     ComponentRegistry::Register<PalettesView>("PalettesView");
     ComponentRegistry::Register<VoxelPlayback>("VoxelPlayback");
+    ComponentRegistry::Register<VoxelGame>("VoxelGame");
+    ComponentRegistry::Register<HintEffect>("HintEffect");
+    ComponentRegistry::Register<SwipeEffect>("SwipeEffect");
+    ComponentRegistry::Register<AutoHide>("AutoHide");
 }
 
 }  // namespace kubrin

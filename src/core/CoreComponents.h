@@ -3,7 +3,8 @@
 // them, with the fields a template may set (the scene values, m_...).
 //
 //   RegisterCoreComponents();                 once at start-up: "ModelInfo", "Trackball",
-//                                             "PaletteItem", "PalettesView", "VoxelPlayback"
+//                                             "PaletteItem", "PalettesView", "VoxelPlayback",
+//                                             "VoxelGame", "HintEffect", "SwipeEffect", "AutoHide"
 //   DescribeVoxelGameBase(type);              a game class built on VoxelGameBase adds its
 //                                             base's scene values to its own description
 #include "core/ModelInfo.h"
