@@ -107,6 +107,13 @@ void PalettesView::Select(int32_t palette, bool feedback) {
     if (feedback) {
         // The group switches the others off; the swatch's change raises its callback.
         if (Toggle* toggle = item->m_Toggle.Get()) toggle->SetIsOn(true);
+        // A hidden strip's group lets go of its members, so do its work here
+        // too: exactly one swatch is on when the strip shows again.
+        for (int32_t other = 1; other <= ItemCount(); ++other) {
+            PaletteItem* o = GetItem(other);
+            Toggle* t = o && other != palette ? o->m_Toggle.Get() : nullptr;
+            if (t && t->IsOn()) t->SetIsOn(false);
+        }
         ScrollRect* scroll = m_ScrollRect.Get();
         const float current = scroll ? scroll->HorizontalNormalizedPosition() : 0.0f;
         mDampingX.Reset(current, 0.0f, ScrollTarget(palette));

@@ -141,6 +141,16 @@ TEST_F(PalettesViewTest, SelectWithFeedbackSwitchesOnScrollsAndTintsTheIcon) {
     EXPECT_EQ(icon->GetColor(), tint);
 }
 
+TEST_F(PalettesViewTest, SelectingWhileTheStripIsHiddenStillLeavesOneSwatchOn) {
+    Init(5);
+    view->GetNode().SetActive(false);   // hidden during the timed bonus
+    view->Select(4, true);
+    view->GetNode().SetActive(true);
+    Frames(2);
+    for (int32_t p = 1; p <= 5; ++p) EXPECT_EQ(IsOn(p), p == 4) << p;
+    EXPECT_EQ(clicks, (std::vector<std::pair<int32_t, bool>>{{4, true}, {1, false}}));
+}
+
 TEST_F(PalettesViewTest, ScrollTargetCentresTheSwatchWithinTheEnds) {
     Init(12);   // content 2192 wide in a 1080 strip
     struct Case {
