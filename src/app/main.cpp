@@ -191,6 +191,7 @@ int main(int argc, char** argv) {
     RegisterCoreComponents();   // the colouring core's types, for templates and scenes
 
     if (window) {
+        window->SetPauseListener([&host](bool paused) { paused ? host.OnAppPause() : host.OnAppResume(); });
         Input::Connect(*window);
         RenderPipeline::Attach(engine);
     }
@@ -233,6 +234,7 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_until(nextFrame);
         }
     }
+    if (window) window->SetPauseListener(nullptr);
     AppUtils::SetHost(nullptr);
     return exitCode;
 }

@@ -166,6 +166,63 @@ bool Mesh::SetTriangles(std::vector<uint32_t> indices, IndexFormat format) {
     return true;
 }
 
+namespace {
+
+bool RangeFits(const char* what, size_t start, size_t count, size_t size, const std::string& mesh) {
+    if (start <= size && count <= size - start) return true;
+    Log::Warning(kLabel, std::string(what) + ": range " + std::to_string(start) + "+" + std::to_string(count) +
+                             " outside the " + std::to_string(size) + " elements of mesh '" + mesh + "'");
+    return false;
+}
+
+}  // namespace
+
+bool Mesh::SetVertices(size_t start, std::span<const Vector3> values) {
+    if (!RangeFits("SetVertices", start, values.size(), mVertices.size(), mName)) return false;
+    if (values.empty()) return true;
+    std::copy(values.begin(), values.end(), mVertices.begin() + std::ptrdiff_t(start));
+    mChannels[kPosition].MarkRange(start, start + values.size() - 1);
+    Vector3 lo = mBounds.Min(), hi = mBounds.Max();
+    for (const Vector3& v : values) {
+        lo = Vector3::Min(lo, v);
+        hi = Vector3::Max(hi, v);
+    }
+    mBounds.SetMinMax(lo, hi);
+    ++mGeometryVersion;
+    return true;
+}
+
+bool Mesh::SetNormals(size_t start, std::span<const Vector3> values) {
+    if (!RangeFits("SetNormals", start, values.size(), mNormals.size(), mName)) return false;
+    if (values.empty()) return true;
+    std::copy(values.begin(), values.end(), mNormals.begin() + std::ptrdiff_t(start));
+    mChannels[kNormal].MarkRange(start, start + values.size() - 1);
+    return true;
+}
+
+bool Mesh::SetTriangles(size_t start, std::span<const uint32_t> values) {
+    if (!RangeFits("SetTriangles", start, values.size(), mIndices.size(), mName)) return false;
+    if (values.empty()) return true;
+    uint32_t maxIndex = 0;
+    for (uint32_t i : values) maxIndex = std::max(maxIndex, i);
+    if (maxIndex >= mVertices.size()) {
+        Log::Warning(kLabel, "SetTriangles: index " + std::to_string(maxIndex) + " refers past the " +
+                                 std::to_string(mVertices.size()) + " vertices of mesh '" + mName + "'; ignored");
+        return false;
+    }
+    if (mIndexFormat == IndexFormat::UInt16 && maxIndex > 0xFFFF) {
+        Log::Warning(kLabel, "SetTriangles: index " + std::to_string(maxIndex) +
+                                 " does not fit 16-bit indices in mesh '" + mName + "'; ignored");
+        return false;
+    }
+    std::copy(values.begin(), values.end(), mIndices.begin() + std::ptrdiff_t(start));
+    // An upper bound: overwritten indices may have been larger.
+    mMaxIndex = std::max(mMaxIndex, maxIndex);
+    mIndexChannel.MarkRange(start, start + values.size() - 1);
+    ++mGeometryVersion;
+    return true;
+}
+
 bool Mesh::SetIndexFormat(IndexFormat format) {
     if (format == mIndexFormat) return true;
     if (format == IndexFormat::UInt16 && (mMaxIndex > 0xFFFF || mVertices.size() > 0x10000)) {
@@ -235,6 +292,16 @@ size_t Mesh::PendingUploadElements(int attribute) const {
                : attribute == kColor  ? mColors.size()
                                       : mUVs[attribute - kUV0].size();
     if (!c.buffer.Valid() || c.allDirty || c.gpuElements != n) return n;
+    size_t pending = 0;
+    for (size_t b = 0; b < c.dirtyBlocks.size(); ++b)
+        if (c.dirtyBlocks[b]) pending += std::min(kBlock, n > b * kBlock ? n - b * kBlock : 0);
+    return pending;
+}
+
+size_t Mesh::PendingUploadIndices() const {
+    const Channel& c = mIndexChannel;
+    const size_t n = mIndices.size();
+    if (!c.buffer.Valid() || c.allDirty || c.gpuElements != n || mGpuIndexFormat != mIndexFormat) return n;
     size_t pending = 0;
     for (size_t b = 0; b < c.dirtyBlocks.size(); ++b)
         if (c.dirtyBlocks[b]) pending += std::min(kBlock, n > b * kBlock ? n - b * kBlock : 0);
@@ -321,17 +388,44 @@ bool Mesh::BindForDraw() {
         mIndexChannel.MarkAll();
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexChannel.buffer.name);
-    if (mIndexChannel.allDirty) {
-        if (mIndexFormat == IndexFormat::UInt16) {
-            std::vector<uint16_t> small(mIndices.begin(), mIndices.end());
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(small.size() * 2), small.data(), GL_DYNAMIC_DRAW);
-        } else {
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mIndices.size() * 4), mIndices.data(), GL_DYNAMIC_DRAW);
-        }
-        mGpuIndexFormat = mIndexFormat;
-        mIndexChannel.allDirty = false;
-    }
+    UploadIndices();
     return true;
+}
+
+void Mesh::UploadIndices() {
+    Channel& channel = mIndexChannel;
+    const bool small = mIndexFormat == IndexFormat::UInt16;
+    const size_t width = small ? 2 : 4;
+    std::vector<uint16_t> narrowed;
+    auto bytes = [&](size_t first, size_t last) -> const void* {   // [first, last)
+        if (!small) return mIndices.data() + first;
+        narrowed.assign(mIndices.begin() + std::ptrdiff_t(first), mIndices.begin() + std::ptrdiff_t(last));
+        return narrowed.data();
+    };
+    if (channel.allDirty || channel.gpuElements != mIndices.size() || mGpuIndexFormat != mIndexFormat) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mIndices.size() * width), bytes(0, mIndices.size()),
+                     GL_DYNAMIC_DRAW);
+        channel.gpuElements = mIndices.size();
+        mGpuIndexFormat = mIndexFormat;
+    } else {
+        const size_t blocks = channel.dirtyBlocks.size();
+        for (size_t b = 0; b < blocks;) {
+            if (!channel.dirtyBlocks[b]) {
+                ++b;
+                continue;
+            }
+            size_t e = b;
+            while (e < blocks && channel.dirtyBlocks[e]) ++e;
+            const size_t first = b * kBlock;
+            const size_t last = std::min(e * kBlock, mIndices.size());
+            if (first < last)
+                glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(first * width), GLsizeiptr((last - first) * width),
+                                bytes(first, last));
+            b = e;
+        }
+    }
+    channel.allDirty = false;
+    channel.dirtyBlocks.clear();
 }
 
 }  // namespace kubrin

@@ -10,6 +10,9 @@
 //                                                     elements that changed go to the GPU
 //   mesh->SetUVs(1, start, values)                    write a sub-range
 //   mesh->SetVertices(...), SetTriangles(..., IndexFormat::UInt32)
+//   mesh->SetVertices(start, values), SetNormals(start, values), SetTriangles(start, values)
+//                                                     overwrite a sub-range in place, for
+//                                                     meshes that change a little every frame
 //   mesh->GeometryVersion()   changes with positions or indices, never with UVs,
 //                             normals or colours (ray-cast structures key on it)
 //
@@ -69,6 +72,13 @@ public:
     // format (UInt16: at most 65535); otherwise refused with a warning.
     bool SetTriangles(std::vector<uint32_t> indices, IndexFormat format);
     bool SetTriangles(std::vector<uint32_t> indices) { return SetTriangles(std::move(indices), mIndexFormat); }
+    // Sub-range writers: overwrite values.size() elements from `start` of an
+    // array that already spans them (refused with a warning otherwise); only
+    // those elements go to the GPU. Positions widen the bounds (never shrink
+    // them); indices follow the rules of SetTriangles in the current format.
+    bool SetVertices(size_t start, std::span<const Vector3> values);
+    bool SetNormals(size_t start, std::span<const Vector3> values);
+    bool SetTriangles(size_t start, std::span<const uint32_t> values);
     IndexFormat GetIndexFormat() const { return mIndexFormat; }
     bool SetIndexFormat(IndexFormat format);
     void Clear();   // drops every channel and the indices
@@ -90,6 +100,7 @@ public:
 
     // Elements (of the given channel) that the next upload sends, for tests.
     size_t PendingUploadElements(int attribute) const;
+    size_t PendingUploadIndices() const;
 
     // Attribute slots shared with the shaders.
     enum Attribute { kPosition = 0, kNormal = 1, kColor = 2, kUV0 = 3, kUV1 = 4, kAttributeCount = 5 };
@@ -109,6 +120,7 @@ private:
     template <class T>
     void UploadChannel(Channel& channel, const std::vector<T>& data, int attribute, int components,
                        unsigned glType, bool normalized);
+    void UploadIndices();   // index buffer bound; whole or the dirty blocks
     template <class T>
     bool CheckLength(const char* what, const std::vector<T>& v) const;
     template <class T>

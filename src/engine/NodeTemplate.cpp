@@ -133,6 +133,9 @@ public:
     std::shared_ptr<const NodeTemplate> LoadTemplate(std::string_view path) override {
         return Guard([&] { return mCurrentResources->LoadTemplate(path); });
     }
+    std::shared_ptr<Mesh> LoadMesh(std::string_view path) override {
+        return Guard([&] { return mCurrentResources->LoadMesh(path); });
+    }
     std::shared_ptr<Material> LoadMaterial(const nlohmann::json& v) override;
     void Problem(const std::string& message) override {
         std::string where = mCurrentPlace;
@@ -282,6 +285,10 @@ nlohmann::json ParseJson(const std::string& name, std::string_view text) {
 }
 
 }  // namespace
+
+std::shared_ptr<Mesh> TemplateResources::LoadMesh(std::string_view path) {
+    throw ResourceNotFound(std::string(path), "mesh \"" + std::string(path) + "\": meshes are loaded from content bundles");
+}
 
 std::shared_ptr<TemplateResources> TemplateResources::Default() {
     static std::shared_ptr<TemplateResources> data = std::make_shared<DataResources>();

@@ -71,6 +71,15 @@ struct Window::Impl {
     float pixelScale = 1.0f;
     float density = 0.0f;
     bool closeRequested = false;
+    bool paused = false;                          // minimised / in the background
+    std::function<void(bool)> pauseListener;
+
+    // Reports only real changes: SDL may send RESTORED without a MINIMIZED.
+    void SetPaused(bool value) {
+        if (paused == value) return;
+        paused = value;
+        if (pauseListener) pauseListener(value);
+    }
     std::string renderer;
     // SDL
     SDL_Window* window = nullptr;
@@ -290,6 +299,10 @@ bool Window::PumpEvents() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) mImpl->closeRequested = true;
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MINIMIZED) mImpl->SetPaused(true);
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_RESTORED) mImpl->SetPaused(false);
+            if (e.type == SDL_APP_WILLENTERBACKGROUND) mImpl->SetPaused(true);
+            if (e.type == SDL_APP_DIDENTERFOREGROUND) mImpl->SetPaused(false);
             if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                                               e.window.event == SDL_WINDOWEVENT_RESIZED))
                 mImpl->UpdateSdlSize();
@@ -300,6 +313,9 @@ bool Window::PumpEvents() {
     }
     return !mImpl->closeRequested;
 }
+
+void Window::SetPauseListener(std::function<void(bool)> listener) { mImpl->pauseListener = std::move(listener); }
+bool Window::IsPaused() const { return mImpl->paused; }
 
 bool Window::CloseRequested() const { return mImpl->closeRequested; }
 void Window::RequestClose() { mImpl->closeRequested = true; }

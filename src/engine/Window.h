@@ -66,6 +66,12 @@ public:
     int AddEventListener(EventListener listener);
     void RemoveEventListener(int id);
 
+    // Called with true when the window is minimised (the app goes to the
+    // background) and with false when it comes back: the desktop's stand-in
+    // for a phone's pause and resume.
+    void SetPauseListener(std::function<void(bool paused)> listener);
+    bool IsPaused() const;
+
     struct Impl;
 
 private:

@@ -57,6 +57,46 @@ TEST(Mesh, SubRangeWriteChangesOnlyThatRange) {
     EXPECT_EQ(m->UV(1)[3], Vector2(0.5f, 0.5f));
 }
 
+TEST(Mesh, RangeWritersOverwriteInPlaceAndRefuseWhatDoesNotFit) {
+    auto m = Quad();
+    m->SetNormals(std::vector<Vector3>(4, Vector3(0, 0, -1)));
+    const uint64_t g = m->GeometryVersion();
+    ASSERT_TRUE(m->SetVertices(2, std::vector<Vector3>{{5, 0, 0}, {5, -3, 2}}));
+    EXPECT_EQ(m->Vertices()[1], Vector3(0, 1, 0));
+    EXPECT_EQ(m->Vertices()[3], Vector3(5, -3, 2));
+    EXPECT_GT(m->GeometryVersion(), g);
+    EXPECT_EQ(m->GetBounds().Min(), Vector3(0, -3, 0)) << "bounds widen to take the new points";
+    EXPECT_EQ(m->GetBounds().Max(), Vector3(5, 1, 2));
+    ASSERT_TRUE(m->SetNormals(0, std::vector<Vector3>{{1, 0, 0}}));
+    EXPECT_EQ(m->Normals()[0], Vector3(1, 0, 0));
+    EXPECT_EQ(m->Normals()[1], Vector3(0, 0, -1));
+    ASSERT_TRUE(m->SetTriangles(3, std::vector<uint32_t>{3, 3, 3}));
+    EXPECT_EQ(m->Triangles()[2], 2u);
+    EXPECT_EQ(m->Triangles()[5], 3u);
+
+    Log::Capture capture;
+    struct Case {
+        const char* name;
+        bool ok;
+    } cases[] = {
+        {"vertices past the end", m->SetVertices(3, std::vector<Vector3>(2))},
+        {"normals past the end", m->SetNormals(5, std::vector<Vector3>(1))},
+        {"indices past the end", m->SetTriangles(4, std::vector<uint32_t>{0, 1, 2})},
+        {"index past the vertices", m->SetTriangles(0, std::vector<uint32_t>{0, 1, 4})},
+    };
+    for (const auto& c : cases) EXPECT_FALSE(c.ok) << c.name;
+    EXPECT_EQ(m->Triangles()[0], 0u) << "a refused write changes nothing";
+    EXPECT_EQ(m->Triangles()[2], 2u);
+    EXPECT_TRUE(capture.Contains("SetTriangles"));
+
+    Mesh big;
+    big.SetVertices(std::vector<Vector3>(70000));
+    ASSERT_TRUE(big.SetTriangles(std::vector<uint32_t>(6, 0u), IndexFormat::UInt16));
+    EXPECT_FALSE(big.SetTriangles(0, std::vector<uint32_t>{0, 1, 69999})) << "does not fit 16 bits";
+    ASSERT_TRUE(big.SetIndexFormat(IndexFormat::UInt32));
+    EXPECT_TRUE(big.SetTriangles(0, std::vector<uint32_t>{0, 1, 69999}));
+}
+
 TEST(Mesh, RefusesInconsistentData) {
     auto m = Quad();
     Log::Capture capture;

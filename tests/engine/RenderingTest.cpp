@@ -261,6 +261,43 @@ TEST_F(Rendering, UVWritesUploadOnlyChangedBlocks) {
     EXPECT_EQ(big.PendingUploadElements(Mesh::kUV1), 0u);
 }
 
+TEST_F(Rendering, RangeWritesDrawWhatTheyWroteAndUploadOnlyTheirBlocks) {
+    // The front face (-z, indices 24..29) starts as degenerate triangles.
+    auto whole = cube->GetTriangles();
+    const std::vector<uint32_t> front(whole.begin() + 24, whole.begin() + 30);
+    std::fill(whole.begin() + 24, whole.begin() + 30, 0u);
+    ASSERT_TRUE(cube->SetTriangles(whole));
+    EXPECT_EQ(Face(Draw(), 0.5f, 0.5f), Color32(0, 0, 0, 255));
+    EXPECT_EQ(cube->PendingUploadIndices(), 0u);
+
+    ASSERT_TRUE(cube->SetTriangles(24, front));
+    EXPECT_EQ(cube->PendingUploadIndices(), whole.size()) << "one block, the whole of this small mesh";
+    EXPECT_NE(Face(Draw(), 0.5f, 0.5f), Color32(0, 0, 0, 255));
+    EXPECT_EQ(cube->PendingUploadIndices(), 0u);
+
+    // Sizeable arrays: a range write marks a block, not the array.
+    Mesh big;
+    big.SetVertices(std::vector<Vector3>(3000, Vector3(0, 0, 0)));
+    big.SetNormals(std::vector<Vector3>(3000));
+    std::vector<uint32_t> tri(6000);
+    for (size_t i = 0; i < tri.size(); ++i) tri[i] = uint32_t(i % 3000);
+    big.SetTriangles(tri, IndexFormat::UInt16);
+    ASSERT_TRUE(big.BindForDraw());
+    const std::vector<Vector3> moved = {{1, 1, 1}, {2, 2, 2}};
+    ASSERT_TRUE(big.SetVertices(2000, moved));
+    ASSERT_TRUE(big.SetNormals(2000, moved));
+    ASSERT_TRUE(big.SetTriangles(4500, std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_GT(big.PendingUploadElements(Mesh::kPosition), 0u);
+    EXPECT_LT(big.PendingUploadElements(Mesh::kPosition), 1000u);
+    EXPECT_LT(big.PendingUploadElements(Mesh::kNormal), 1000u);
+    EXPECT_EQ(big.PendingUploadElements(Mesh::kUV0), 0u);
+    EXPECT_GT(big.PendingUploadIndices(), 0u);
+    EXPECT_LT(big.PendingUploadIndices(), 1000u);
+    ASSERT_TRUE(big.BindForDraw());
+    EXPECT_EQ(big.PendingUploadElements(Mesh::kPosition), 0u);
+    EXPECT_EQ(big.PendingUploadIndices(), 0u);
+}
+
 TEST_F(Rendering, RenderTextureReadsBackWhatWasDrawn) {
     RenderView clear;
     clear.target = target;
