@@ -1,6 +1,6 @@
 // The models we ship: every source under content/models packs and verifies,
 // stays within the shipped set's bounds, and matches the committed bundle in
-// data/models; the models_config sheet names each bundle with its MD5.
+// data/models; every row of the models_config sheet names a bundle there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,7 +73,10 @@ TEST(ShippedModels, SheetRowsNameBundlesThatExist) {
         EXPECT_TRUE(rows.insert(id).second) << id << " listed twice";
         const auto bundle = kData / "models" / (id + ".bundle");
         ASSERT_TRUE(std::filesystem::exists(bundle)) << id;
-        EXPECT_EQ(row.value("versionName", ""), Md5::OfFile(bundle)) << id << ": run ./kubrin pack";
+        // An MD5, where the sheet gives one, is the bundle's.
+        if (!row.value("versionName", "").empty()) {
+            EXPECT_EQ(row["versionName"], Md5::OfFile(bundle)) << id;
+        }
         for (const char* key : {"preview", "price", "downurl", "mapid", "unLockType", "contentConfigInfo"})
             EXPECT_TRUE(row.contains(key)) << id << " lacks " << key;
     }

@@ -12,7 +12,6 @@
 #include "VoxReader.h"
 #include "ZipWriter.h"
 #include "engine/Glb.h"
-#include "engine/Md5.h"
 
 namespace kubrin::pack {
 
@@ -157,45 +156,6 @@ bool LoadSource(const std::filesystem::path& path, VoxelSource& out, std::string
     std::error_code ec;
     if (std::filesystem::exists(sidecar, ec) && !ReadSidecar(sidecar, src, error)) return false;
     out = std::move(src);
-    return true;
-}
-
-bool WriteModelsSheet(const std::filesystem::path& path, const std::vector<PackSummary>& models, std::string& error) {
-    json rows = json::array();
-    for (const PackSummary& s : models) {
-        if (!s.ok) continue;
-        const std::string md5 = Md5::OfFile(s.bundle);
-        if (md5.empty()) {
-            error = "cannot read " + s.bundle.string();
-            return false;
-        }
-        json tags = json::array();
-        if (s.frames > 0) tags.push_back({{"name", "Anim"}});
-        rows.push_back({{"pkgname", s.id},
-                        {"preview", ""},
-                        {"price", "0"},
-                        {"downurl", ""},
-                        {"mapid", ""},
-                        {"unLockType", 2},
-                        {"versionName", md5},
-                        {"contentConfigInfo", {{"collectionCount", 0}, {"collectionStatus", 0}, {"tagList", tags}}}});
-    }
-    std::error_code ec;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    const std::filesystem::path temp = path.string() + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << json{{"excel", rows}}.dump(2) << "\n";
-        if (!out) {
-            error = "cannot write " + temp.string();
-            return false;
-        }
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        error = "cannot write " + path.string() + ": " + ec.message();
-        return false;
-    }
     return true;
 }
 

@@ -77,12 +77,6 @@ std::string ModelTemplateEntry(const std::string& id);    // ".../cat.prefab"
 std::string ModelMeshEntry(const std::string& id);        // ".../cat.glb"
 std::string ModelPaletteEntry(const std::string& id);     // ".../palette.png"
 
-// The shipped-models sheet (data/Excel2Json/models_config.json): one catalog
-// item entry per packed model, in the order given, open to the player
-// (unLockType 2), "versionName" the bundle's MD5, tagged "Anim" when it has
-// an animation.
-bool WriteModelsSheet(const std::filesystem::path& path, const std::vector<PackSummary>& models, std::string& error);
-
 class Packer {
 public:
     explicit Packer(PackOptions options, ThumbnailRenderer* thumbnails = nullptr)

@@ -35,7 +35,6 @@ void Usage(std::FILE* out) {
         "  --thumb-size N         thumbnail size in pixels (default 256)\n"
         "  --no-thumbnail         leave out the thumbnail\n"
         "  --no-compress          store every entry uncompressed\n"
-        "  --sheet FILE           also write the shipped-models sheet (models_config.json) for them\n"
         "  -q, --quiet            no progress line\n"
         "\n"
         "Prints one line per model (voxels, colours, triangles, bytes) or per bundle\n"
@@ -54,7 +53,6 @@ bool ParseFloat(const char* text, float& out) {
 int main(int argc, char** argv) {
     PackOptions options;
     bool verify = false, thumbnails = true, quiet = false;
-    std::string sheet;
     std::vector<std::string> inputs;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -117,7 +115,6 @@ int main(int argc, char** argv) {
         else if (a == "--no-thumbnail") thumbnails = false;
         else if (a == "--no-compress") options.compress = false;
         else if (a == "-q" || a == "--quiet") quiet = true;
-        else if (a == "--sheet") sheet = value("--sheet");
         else if (!a.empty() && a[0] == '-') {
             std::fprintf(stderr, "kubrin-pack: unknown option %s\n", a.c_str());
             Usage(stderr);
@@ -140,7 +137,6 @@ int main(int argc, char** argv) {
     std::unique_ptr<HeadlessThumbnails> thumbs;
     if (!verify && thumbnails) thumbs = std::make_unique<HeadlessThumbnails>();
     Packer packer(options, thumbs.get());
-    std::vector<PackSummary> packed;
     for (size_t i = 0; i < inputs.size(); ++i) {
         if (progress) {
             std::fprintf(stderr, tty ? "\r\033[K[%zu/%zu] %s" : "[%zu/%zu] %s\n", i + 1, inputs.size(), inputs[i].c_str());
@@ -156,21 +152,11 @@ int main(int argc, char** argv) {
             const PackSummary s = packer.PackFile(inputs[i]);
             ok = s.ok;
             line = s.Line();
-            packed.push_back(s);
         }
         if (progress && tty) std::fputs("\r\033[K", stderr);
         std::fprintf(ok ? stdout : stderr, "%s\n", line.c_str());
         std::fflush(ok ? stdout : stderr);
         if (!ok) ++failed;
-    }
-    if (!sheet.empty() && !verify) {
-        std::string error;
-        if (failed) {
-            std::fprintf(stderr, "kubrin-pack: %s left as it was: %d model(s) refused\n", sheet.c_str(), failed);
-        } else if (!WriteModelsSheet(sheet, packed, error)) {
-            std::fprintf(stderr, "kubrin-pack: %s\n", error.c_str());
-            ++failed;
-        }
     }
     if (inputs.size() > 1)
         std::fprintf(stderr, "%s %zu, refused %d\n", verify ? "verified" : "packed", inputs.size() - size_t(failed), failed);
