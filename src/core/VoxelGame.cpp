@@ -127,6 +127,8 @@ void VoxelGame::ResetGame(Node* voxelObject, Node* targetTransform, kubrin::OnPa
     }
     if (trackball != nullptr) trackball->ResetTransfrom(info);
 
+    ShowModelInfo();   // also for a model that nothing was painted on yet
+
     if (Node* effect = m_HappyTimeFillEffectObj.Get()) {
         effect->SetLocalPosition(voxelObject->LocalPosition());
         effect->SetLocalRotation(voxelObject->LocalRotation());
@@ -250,6 +252,10 @@ void VoxelGame::UpdatePaletteRestCount(int32_t palette, int32_t count, bool isCu
 
 void VoxelGame::UpdatePaletteViews(int32_t paletteRestCountChangedFlag) {
     VoxelGameBase::UpdatePaletteViews(paletteRestCountChangedFlag);
+    ShowModelInfo();
+}
+
+void VoxelGame::ShowModelInfo() {
     if (!m_ModelInfoText) return;
     const size_t triangles = mMesh ? mMesh->Triangles().size() / 3 : 0;
     SetText(m_ModelInfoText, "voxel: " + std::to_string(mTotalRestCount) + "/" + std::to_string(mVoxels.size()) +

@@ -148,6 +148,7 @@ private:
     void EndHappyHour();
     void AppendTouchedVoxels();
     void StopHintEffect();
+    void ShowModelInfo();   // the developer text of voxel and triangle counts
     void WriteTransformInfo(const char* label, float value);
     void ShowPaletteSwitcher(int32_t from, int32_t to);
     void SetText(const Ref<Text>& text, const std::string& value);

@@ -1,5 +1,7 @@
 #include "engine/NodeTemplate.h"
 
+#include "engine/Mesh.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/ComponentRegistry.h"
@@ -287,7 +289,22 @@ nlohmann::json ParseJson(const std::string& name, std::string_view text) {
 }  // namespace
 
 std::shared_ptr<Mesh> TemplateResources::LoadMesh(std::string_view path) {
-    throw ResourceNotFound(std::string(path), "mesh \"" + std::string(path) + "\": meshes are loaded from content bundles");
+    if (path == "Builtin/Quad") {
+        // A unit square around the origin in the xy plane, its front towards
+        // -z (a camera looking along +z sees it), UV (0, 0) at the bottom left.
+        static const std::shared_ptr<Mesh> quad = [] {
+            auto mesh = std::make_shared<Mesh>();
+            mesh->SetName("Builtin/Quad");
+            mesh->SetVertices({{-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}});
+            mesh->SetNormals({{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}});
+            mesh->SetUVs(0, {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+            mesh->SetTriangles({0, 1, 2, 0, 2, 3});
+            return mesh;
+        }();
+        return quad;
+    }
+    throw ResourceNotFound(std::string(path), "mesh \"" + std::string(path) +
+                                                  "\": meshes are loaded from content bundles (data/ has Builtin/Quad)");
 }
 
 std::shared_ptr<TemplateResources> TemplateResources::Default() {

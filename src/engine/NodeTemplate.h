@@ -54,7 +54,8 @@ public:
     virtual std::shared_ptr<Texture2D> LoadTexture(std::string_view path) = 0;  // throws when missing
     virtual std::shared_ptr<Font> LoadFont(std::string_view path) = 0;          // throws when missing
     virtual std::shared_ptr<const class NodeTemplate> LoadTemplate(std::string_view path) = 0;
-    // Meshes come from content bundles; data/ has none (throws).
+    // Meshes come from content bundles; data/ has only the built-in
+    // "Builtin/Quad" (anything else throws).
     virtual std::shared_ptr<Mesh> LoadMesh(std::string_view path);
     // The data/ folder through Resources (shared by every template from there).
     static std::shared_ptr<TemplateResources> Default();
