@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Mesh.h"
 
 namespace kubrin {
 
@@ -307,19 +306,6 @@ std::vector<uint8_t> Glb::Write(std::span<const Vector3> positions, std::span<co
     PutU32(out, kChunkBin);
     out.insert(out.end(), bin.begin(), bin.end());
     return out;
-}
-
-std::shared_ptr<Mesh> Glb::ToMesh(GlbMesh m, std::string name) {
-    auto mesh = std::make_shared<Mesh>();
-    mesh->SetName(std::move(name));
-    uint32_t maxIndex = 0;
-    for (uint32_t i : m.indices) maxIndex = std::max(maxIndex, i);
-    const size_t n = m.positions.size();
-    mesh->SetVertices(std::move(m.positions));
-    if (m.normals.size() == n) mesh->SetNormals(std::move(m.normals));
-    if (m.uvs.size() == n) mesh->SetUVs(0, std::move(m.uvs));
-    mesh->SetTriangles(std::move(m.indices), maxIndex > 65535 ? IndexFormat::UInt32 : IndexFormat::UInt16);
-    return mesh;
 }
 
 }  // namespace kubrin

@@ -259,6 +259,36 @@ class Grid:
                 self.cells[(x, y, z)] = ch
         return self
 
+    def rotated(self, axis, degrees, pivot):
+        """A copy turned about an axis through pivot (space coordinates), each
+        new cell taking the colour of the cell its centre came from."""
+        shape_cells = self.cells
+        inv = _rotation(axis, -degrees)
+        fwd = _rotation(axis, degrees)
+        pts = [_add(_apply(fwd, _sub((x + 0.5, y + 0.5, z + 0.5), pivot)), pivot) for (x, y, z) in shape_cells]
+        out = Grid()
+        if not pts:
+            return out
+        lo = [math.floor(min(p[i] for p in pts)) - 1 for i in range(3)]
+        hi = [math.ceil(max(p[i] for p in pts)) + 1 for i in range(3)]
+        for x in range(lo[0], hi[0] + 1):
+            for y in range(lo[1], hi[1] + 1):
+                for z in range(lo[2], hi[2] + 1):
+                    s = _add(_apply(inv, _sub((x + 0.5, y + 0.5, z + 0.5), pivot)), pivot)
+                    src = (math.floor(s[0]), math.floor(s[1]), math.floor(s[2]))
+                    if src in shape_cells:
+                        out.cells[(x, y, z)] = shape_cells[src]
+        return out
+
+    def moved(self, dx, dy, dz):
+        return Grid({(x + dx, y + dy, z + dz): ch for (x, y, z), ch in self.cells.items()})
+
+    def merged(self, other):
+        """This grid with another one drawn over it."""
+        g = self.copy()
+        g.cells.update(other.cells)
+        return g
+
     def visible(self):
         """The cells with at least one face not covered by a neighbour."""
         out = {}

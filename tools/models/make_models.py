@@ -261,7 +261,7 @@ def flower():
     m = Model("1004.flower", "Pink Daisy")
     m.colour("t", "DD7446", "pot")
     m.colour("r", "B85330", "pot rim")
-    m.colour("h", "FFE9D6", "heart")
+    m.colour("h", "FFE9D6", "pot dots")
     m.colour("e", "6B4426", "soil")
     m.colour("g", "4E9E3C", "stem")
     m.colour("l", "86CC5A", "leaves")
@@ -277,12 +277,12 @@ def flower():
         g.add(cylinder((cx, cy), 4.2, 0, 7.0, r1=5.2), "t")
         g.add(cylinder((cx, cy), 4.6, 6.0, 7.8), "e")
         g.add(torus((cx, cy, 7.6), 5.0, 1.05), "r")
-        # A heart on the front of the pot.
-        def heart(x, z):
-            u = (x + 0.5 - cx) / 2.9
-            v = (z + 0.5 - 3.4) / 2.7
-            return (u * u + v * v - 1) ** 3 - u * u * v ** 3 <= 0
-        g.front_surface("h", heart, only="t")
+        # Polka dots round the pot.
+        for k in range(10):
+            a = 2 * math.pi * (k + 0.25) / 10
+            z = 2.4 if k % 2 else 4.9
+            rr = 4.2 + (z / 7.0) * 1.0
+            g.paint(sphere((cx + rr * math.cos(a), cy + rr * math.sin(a), z), 1.15), "h", only="t")
         # Stem and leaves.
         g.add(tube([(cx, cy, 7.0), (cx, cy - 0.5, 12.0), (cx, cy - 1.5, 17.0), (cx, cy - 2.5, 20.0)], 0.9), "g")
         g.add(oriented_ellipsoid((cx - 2.8, cy - 0.3, 11.2), (unit((-1, 0, 0.55)), (0, 1, 0), unit((0.55, 0, 1))), (3.0, 1.5, 0.7)), "l")
@@ -484,11 +484,14 @@ def watermelon():
             a = math.pi * (i + 0.5 + off * 0.0) / n
             seeds.append((cx + rr * math.cos(a), rr * math.sin(a)))
     for sx, sz in seeds:
+        # Two cells, the second one step further out from the centre.
+        a = math.atan2(sz, sx - cx)
         x, z = int(sx), int(sz)
+        x2, z2 = int(sx + math.cos(a)), int(sz + math.sin(a))
         for y in (0, depth - 1):
-            for (dx, dz) in ((0, 0), (0, 1)):
-                if g.cells.get((x + dx, y, z + dz)) in ("r", "p"):
-                    g.cells[(x + dx, y, z + dz)] = "k"
+            for (px, pz) in ((x, z), (x2, z2)):
+                if g.cells.get((px, y, pz)) in ("r", "p"):
+                    g.cells[(px, y, pz)] = "k"
     return m
 
 
@@ -635,8 +638,8 @@ def icecream():
     m.colour("r", "DA2C3D", "cherry")
     m.colour("l", "5F9C3A", "cherry stem")
     g = m.frame()
-    cx = cy = 7.0
-    g.add(cylinder((cx, cy), 0.9, 0, 11.5, r1=4.6), "c")
+    cx = cy = 7.5
+    g.add(cylinder((cx, cy), 0.9, 0, 13.5, r1=5.0), "c")
 
     def grid(x, y, z, ch):
         if ch != "c":
@@ -645,12 +648,12 @@ def icecream():
         u, v = (a + (z + 0.5) * 0.9) % 3.0, (a - (z + 0.5) * 0.9) % 3.0
         return "C" if u < 0.9 or v < 0.9 else None
     g.recolour(grid)
-    g.add(torus((cx, cy, 11.6), 4.6, 0.9), "c")
+    g.add(torus((cx, cy, 13.6), 5.0, 0.9), "c")
     # Mint scoop with chocolate chips, a wavy rim.
-    g.add(sphere((cx, cy, 14.0), 4.9), "m")
+    g.add(sphere((cx, cy, 16.2), 5.2), "m")
     for k in range(10):
         a = 2 * math.pi * k / 10
-        g.add(sphere((cx + 4.4 * math.cos(a), cy + 4.4 * math.sin(a), 11.9 - 0.5 * (k % 2)), 1.3), "m")
+        g.add(sphere((cx + 4.7 * math.cos(a), cy + 4.7 * math.sin(a), 14.0 - 0.5 * (k % 2)), 1.35), "m")
     rnd = random.Random(1011)
     vis = g.visible()
     mint = [v for v, ch in vis.items() if ch == "m"]
@@ -666,20 +669,20 @@ def icecream():
             if vis.get(below) == "m":
                 g.cells[below] = "h"
     # Strawberry scoop with chocolate sauce running down.
-    g.add(sphere((cx, cy, 19.6), 4.3), "s")
+    g.add(sphere((cx, cy, 22.0), 4.5), "s")
     for k in range(9):
         a = 2 * math.pi * k / 9
-        g.add(sphere((cx + 3.8 * math.cos(a), cy + 3.8 * math.sin(a), 17.4 - 0.5 * (k % 2)), 1.2), "s")
+        g.add(sphere((cx + 4.0 * math.cos(a), cy + 4.0 * math.sin(a), 19.7 - 0.5 * (k % 2)), 1.25), "s")
 
     def sauce(x, y, z, ch):
         if ch != "s":
             return None
         a = math.atan2(y + 0.5 - cy, x + 0.5 - cx)
-        drip = 21.6 - 1.6 * (1 + math.cos(a * 5))
+        drip = 24.8 - 1.3 * (1 + math.cos(a * 5)) ** 2
         return "h" if z + 0.5 > drip else None
     g.recolour(sauce)
-    g.add(sphere((cx, cy - 0.3, 25.0), 1.7), "r")
-    g.add(tube([(cx, cy - 0.3, 26.4), (cx + 0.7, cy + 0.2, 27.6), (cx + 1.7, cy + 0.6, 28.4)], 0.5), "l")
+    g.add(sphere((cx, cy - 0.3, 27.6), 1.8), "r")
+    g.add(tube([(cx, cy - 0.3, 29.0), (cx + 0.7, cy + 0.2, 30.2), (cx + 1.7, cy + 0.6, 31.0)], 0.5), "l")
     return m
 
 
@@ -690,53 +693,74 @@ def icecream():
 def rocket():
     m = Model("1012.rocket", "Toy Rocket")
     m.colour("w", "F3F4F7", "hull")
-    m.colour("r", "E63B3B", "nose, fins, bands")
-    m.colour("b", "4AA3E0", "window")
+    m.colour("r", "E63B3B", "nose, fins, band")
+    m.colour("b", "3F8FD8", "window")
     m.colour("B", "BDE6FF", "window shine")
-    m.colour("g", "8D95A3", "window rim")
+    m.colour("g", "9AA3B2", "window rim")
     m.colour("n", "4A4F5C", "nozzle")
-    m.colour("y", "FFD93B", "flame")
+    m.colour("y", "FFE066", "flame")
     m.colour("o", "FF8A2A", "flame edge")
     m.fps = 10
-    cx = cy = 7.0
+    cx = cy = 7.5
+
+    lift = 3.0   # room for the flame below
+
+    def radius(z):
+        # A round-shouldered hull: slim at the tail, full in the middle, an
+        # ogive nose.
+        z -= lift
+        if z < 7.0 or z > 28.0:
+            return 0.0
+        if z < 10.0:
+            return 3.6 + 1.3 * math.sin((z - 7.0) / 3.0 * math.pi / 2)
+        if z < 18.0:
+            return 4.9
+        return 4.9 * math.sqrt(max(0.0, 1.0 - ((z - 18.0) / 10.0) ** 2))
 
     def hull():
         g = Grid()
-        g.add(cylinder((cx, cy), 3.8, 8.0, 21.0), "w")
-        g.add(ellipsoid((cx, cy, 21.0), (3.8, 3.8, 6.5)) & box((0, 0, 21), (20, 20, 40)), "r")
-        g.add(cylinder((cx, cy), 4.05, 8.0, 20.0, r1=3.8) & box((0, 0, 8), (20, 20, 9)), "r")
-        g.paint(box((0, 0, 19), (20, 20, 20)), "r", only="w")
-        g.add(cylinder((cx, cy), 2.6, 5.5, 8.0, r1=3.2), "n")
-        # Porthole on the front.
-        g.front_surface("g", lambda x, z: (x + 0.5 - cx) ** 2 + (z + 0.5 - 15.0) ** 2 <= 2.6 ** 2, only="w")
-        g.front_surface("b", lambda x, z: (x + 0.5 - cx) ** 2 + (z + 0.5 - 15.0) ** 2 <= 1.6 ** 2)
-        g.front_surface("B", lambda x, z: (x, z) == (6, 15))
-        # Three fins.
-        for k in range(3):
-            a = math.radians(90 + 120 * k)
-            d = (math.cos(a), math.sin(a), 0.0)
-            fin = space(lambda x, y, z, d=d: abs((x - cx) * -d[1] + (y - cy) * d[0]) <= 0.75
-                        and 0 <= (x - cx) * d[0] + (y - cy) * d[1] - 3.0 <= 3.2 - (z - 6.0) * 0.28 - max(0, 9.5 - z) * 0.5 + 0.0
-                        and 4.0 <= z <= 14.0, (cx - 8, cy - 8, 4), (cx + 8, cy + 8, 14))
-            g.add(fin, "r")
+        L = int(lift)
+        g.add(space(lambda x, y, z: math.hypot(x - cx, y - cy) <= radius(z), (cx - 5, cy - 5, 7 + L), (cx + 5, cy + 5, 28 + L)), "w")
+        g.paint(box((0, 0, 22 + L), (20, 20, 40)), "r")
+        g.paint(box((0, 0, 10 + L), (20, 20, 11 + L)), "r")
+        g.add(cylinder((cx, cy), 2.2, 5.0 + L, 7.0 + L, r1=3.0), "n")
+        # A porthole standing out of the front.
+        wz = 16.5 + L
+        g.add(space(lambda x, y, z: (x - cx) ** 2 + (z - wz) ** 2 <= 3.1 ** 2 and cy - 5.6 <= y <= cy - 2.0, (0, 0, 0), (16, 16, 40)), "g")
+        g.add(space(lambda x, y, z: (x - cx) ** 2 + (z - wz) ** 2 <= 2.1 ** 2 and cy - 5.6 <= y <= cy - 2.0, (0, 0, 0), (16, 16, 40)), "b")
+        front = min(y for (x, y, z) in g.cells)
+        for (x, z) in ((6, 20), (6, 21), (7, 21)):
+            g.set(x, front, z, "B")
+        # Four fins, turned 45 degrees so the front view shows two.
+        for k in range(4):
+            a = math.radians(45 + 90 * k)
+            d = (math.cos(a), math.sin(a))
+
+            def fin(x, y, z, d=d):
+                along = (x - cx) * d[0] + (y - cy) * d[1]
+                across = (x - cx) * -d[1] + (y - cy) * d[0]
+                reach = 7.8 - 0.42 * (z - 4.0 - lift) ** 1.25 if z >= 4.0 + lift else -1
+                return abs(across) <= 0.75 and 3.0 <= along <= reach
+            g.add(space(fin, (cx - 9, cy - 9, 4 + L), (cx + 9, cy + 9, 15 + L)), "r")
         return g
 
-    def flame(g, length, wobble):
-        for z in range(0, 6):
-            t = (5.5 - z) / length
+    def flame(g, length, lean):
+        top = 5.0 + lift
+        for z in range(0, int(top)):
+            t = (top - (z + 0.5)) / length
             if t > 1.0:
                 continue
-            r = 2.6 * math.sqrt(max(0.0, 1.0 - t)) + 0.3
-            ox = wobble * (1 - t) * 0 + wobble * t
-            for x in range(0, 15):
-                for y in range(0, 15):
+            r = 2.7 * math.sqrt(max(0.0, 1.0 - t)) + 0.2
+            ox = lean * t
+            for x in range(0, 16):
+                for y in range(0, 16):
                     d = math.hypot(x + 0.5 - cx - ox, y + 0.5 - cy)
                     if d <= r:
-                        g.set(x, y, z, "y" if d <= r - 1.0 else "o")
+                        g.set(x, y, z, "y" if t < 0.5 and d <= r - 0.6 or t < 0.25 else "o")
 
-    for length, wobble in ((5.5, 0.0), (4.2, 0.5), (5.9, -0.4), (4.8, 0.0)):
+    for length, lean in ((7.0, 0.0), (5.4, 0.6), (8.0, -0.5), (6.2, 0.0)):
         g = hull()
-        flame(g, length, wobble)
+        flame(g, length, lean)
         m.add_frame(g)
     return m
 
@@ -836,6 +860,213 @@ def penguin():
     for wave in (0.0, 60.0, 110.0, 60.0):
         g = base()
         flippers(g, -wave)
+        m.add_frame(g)
+    return m
+
+
+# ---------------------------------------------------------------- 1015 pig
+
+
+@model
+def pig():
+    m = Model("1015.pig", "Little Pig")
+    m.colour("p", "FFB3C7", "skin")
+    m.colour("s", "F27BA0", "snout and ears")
+    m.colour("n", "8E3B5B", "nostrils")
+    m.colour("k", "2A2633", "eyes")
+    m.colour("h", "8C5A48", "hooves")
+    m.colour("m", "9A7352", "mud")
+    m.colour("M", "B89570", "dry mud")
+    g = m.frame()
+    cx = 9.0
+    g.add(cylinder((cx, 10.0), 8.5, 0, 1.0, ry=9.5), "m")
+    g.recolour(lambda x, y, z, ch: "M" if ((x + 0.5 - cx) / 8.5) ** 2 + ((y + 0.5 - 10.0) / 9.5) ** 2 > 0.62 else None)
+    # Legs with hooves.
+    for lx in (cx - 3.0, cx + 3.0):
+        for ly in (7.0, 14.0):
+            g.add(cylinder((lx, ly), 1.6, 1.0, 5.0), "p")
+            g.add(cylinder((lx, ly), 1.6, 1.0, 2.0), "h")
+    g.add(ellipsoid((cx, 10.5, 7.6), (5.6, 7.2, 4.6)), "p")
+    g.add(sphere((cx, 4.8, 10.4), 4.4), "p")
+    # Snout standing out of the face, two nostrils.
+    g.add(space(lambda x, y, z: ((x - cx) / 2.4) ** 2 + ((z - 9.4) / 1.7) ** 2 <= 1 and 0.0 <= y <= 2.5, (0, 0, 0), (20, 4, 20)), "s")
+    g.front_surface("n", lambda x, z: x in (7, 10) and z == 9)
+    eyes_on_front(g, (6, 11), (11, 12), "k", only="p")
+    # Ears flopping forwards.
+    for side in (-1, 1):
+        ear = oriented_ellipsoid((cx + 2.8 * side, 3.8, 14.2), (unit((0.4 * side, -0.6, 0.7)), unit((1, 0, -0.5 * side)), unit((0, 0.8, 0.6))),
+                                 (2.2, 1.6, 0.7))
+        g.add(ear, "s")
+    # Curly tail.
+    pts = [(cx + 1.2 * math.cos(t * 1.5), 17.6 + 0.5 * t, 9.0 + 1.2 * math.sin(t * 1.5)) for t in [i * 0.5 for i in range(7)]]
+    g.add(tube(pts, 0.6), "p")
+    return m
+
+
+# ---------------------------------------------------------------- 1016 bunny
+
+
+@model
+def bunny():
+    m = Model("1016.bunny", "Bunny and Carrot")
+    m.colour("w", "F4EFEA", "fur")
+    m.colour("g", "C9BFB8", "paws and tail shade")
+    m.colour("p", "F7A6BA", "inner ears, nose")
+    m.colour("k", "2E2A33", "eyes")
+    m.colour("o", "FF8A2B", "carrot")
+    m.colour("O", "D9661A", "carrot lines")
+    m.colour("l", "5DB847", "carrot leaves")
+    m.colour("G", "9AD46B", "grass")
+    m.fps = 6
+    cx = 9.0
+
+    def base():
+        g = Grid()
+        g.add(cylinder((cx, 9.0), 8.0, 0, 1.0, ry=7.0), "G")
+        g.add(ellipsoid((cx, 10.0, 6.4), (5.4, 5.6, 5.6)), "w")
+        g.add(ellipsoid((cx, 11.5, 3.4), (6.2, 5.4, 2.6)), "w")
+        # Feet and the fluffy tail.
+        for fx in (cx - 3.2, cx + 3.2):
+            g.add(ellipsoid((fx, 6.8, 1.7), (1.7, 3.0, 1.1)), "g")
+        g.add(sphere((cx, 16.0, 4.0), 1.9), "w")
+        # Head.
+        g.add(ellipsoid((cx, 7.8, 13.6), (4.9, 4.4, 4.2)), "w")
+        eyes_on_front(g, (6, 11), (14, 15), "k")
+        g.front_surface("p", lambda x, z: x in (8, 9) and z == 13)
+        g.front_surface("p", lambda x, z: x in (5, 12) and z == 12)
+        # The carrot held in front, leaves up to the chin.
+        cpts = [(cx + 0.8, 3.3, 3.2), (cx - 0.3, 3.1, 9.6)]
+        g.add(tube(cpts, [0.5, 1.8]), "o")
+        for z in (5, 7):
+            g.paint(box((0, 0, z), (20, 6, z)), "O", only="o")
+        for dx in (-1.0, 0.0, 1.0):
+            g.add(tube([(cx - 0.3, 3.1, 10.5), (cx - 0.3 + dx * 1.2, 2.6, 12.4)], 0.55), "l")
+        # Front paws on the carrot.
+        for fx in (cx - 2.6, cx + 2.0):
+            g.add(ellipsoid((fx, 4.2, 7.2), (1.4, 1.6, 1.2)), "g")
+        return g
+
+    def ears(g, droop):
+        for side in (-1, 1):
+            tilt = 12 * side + (droop if side == 1 else 0)
+            ear = ellipsoid((0, 0, 4.2), (1.5, 0.9, 4.4)).rotated("y", tilt, (0, 0, 0)).moved((cx + 2.2 * side, 8.4, 16.6))
+            inner = ellipsoid((0, -0.7, 4.4), (0.8, 0.6, 3.3)).rotated("y", tilt, (0, 0, 0)).moved((cx + 2.2 * side, 8.4, 16.6))
+            g.add(ear, "w")
+            g.paint(inner, "p")
+
+    for droop in (0, 25, 55, 25):
+        g = base()
+        ears(g, droop)
+        m.add_frame(g)
+    return m
+
+
+# ---------------------------------------------------------------- 1017 sailboat
+
+
+@model
+def sailboat():
+    m = Model("1017.sailboat", "Sailboat")
+    m.colour("h", "E8483E", "hull")
+    m.colour("H", "FFFFFF", "hull stripe, sails")
+    m.colour("n", "2F4C7A", "deck line, portholes")
+    m.colour("t", "9A6B42", "mast and deck")
+    m.colour("s", "F6C445", "sail stripe, flag")
+    m.colour("b", "3FA7E0", "sea")
+    m.colour("B", "9ADCF6", "foam")
+    m.fps = 5
+    cx = 12.0
+
+    def boat():
+        g = Grid()
+        # Hull: a rounded tub, pointed at the bow (+x).
+        def hull(x, y, z):
+            if not (3.0 <= z <= 9.0):
+                return False
+            t = (z - 3.0) / 6.0
+            half = 2.2 + 1.6 * t
+            length = 7.0 + 3.0 * t
+            u = (x - cx) / length
+            if u > 0:
+                half *= max(0.0, 1.0 - u ** 2)
+            else:
+                half *= max(0.0, 1.0 - u ** 6)
+            return abs(y - 6.0) <= half and abs(u) <= 1.0
+        g.add(space(hull, (0, 0, 3), (26, 12, 9)), "h")
+        g.paint(box((0, 0, 7), (30, 12, 7)), "H", only="h")
+        g.paint(box((0, 0, 8), (30, 12, 8)), "n", only="h")
+        for px in (8, 12, 16):
+            g.front_surface("n", lambda x, z, px=px: x == px and z == 5, only="h")
+        g.recolour(lambda x, y, z, ch: "t" if z == 8 and ch == "n" and 3 <= y <= 8 and
+                   (x, y - 1, z) in g.cells and (x, y + 1, z) in g.cells and (x - 1, y, z) in g.cells and (x + 1, y, z) in g.cells else None)
+        # Mast, sails and flag.
+        g.add(box((11, 6, 9), (11, 6, 25)), "t")
+        g.add(space(lambda x, y, z: 6.0 <= y <= 7.0 and 10.0 <= z <= 24.0 and x < 11.0 and x >= 4.2 + (z - 10.0) * 0.45, (0, 6, 10), (11, 7, 24)), "H")
+        g.add(space(lambda x, y, z: 6.0 <= y <= 7.0 and 11.0 <= z <= 22.0 and x >= 12.0 and x <= 19.0 - (z - 11.0) * 0.62, (12, 6, 11), (20, 7, 22)), "H")
+        g.paint(box((0, 6, 15), (10, 6, 16)), "s", only="H")
+        g.add(box((12, 6, 23), (14, 6, 25)), "s")
+        return g
+
+    def sea(phase):
+        g = Grid()
+        for x in range(0, 25):
+            for y in range(0, 13):
+                top = 2 + (1 if math.sin((x + phase * 2) * 0.8) + math.cos(y * 0.9 + phase) > 0.8 else 0)
+                for z in range(0, top + 1):
+                    g.set(x, y, z, "b")
+                if top == 3 and (x + y + phase) % 3 == 0:
+                    g.set(x, y, top, "B")
+        return g
+
+    base = boat()
+    for phase, tilt, dz in ((0, 0, 0), (1, 5, 1), (2, 0, 1), (3, -5, 0)):
+        b = base.rotated("y", tilt, (cx + 0.5, 6.5, 5.0)).moved(0, 0, dz) if tilt else base.moved(0, 0, dz)
+        m.add_frame(sea(phase).merged(b))
+    return m
+
+
+# ---------------------------------------------------------------- 1018 bee
+
+
+@model
+def bee():
+    m = Model("1018.bee", "Busy Bee")
+    m.colour("y", "FFCF33", "body")
+    m.colour("k", "2B2A33", "stripes, eyes, antennae")
+    m.colour("w", "DDF3FF", "wings")
+    m.colour("W", "A9D9F5", "wing edges")
+    m.colour("p", "FF9CB6", "cheeks")
+    m.colour("o", "F39A1E", "stinger")
+    m.fps = 12
+    cx = 10.0
+
+    def base():
+        g = Grid()
+        g.add(ellipsoid((cx, 9.5, 8.0), (6.0, 7.6, 6.0)), "y")
+        g.recolour(lambda x, y, z, ch: "k" if ch == "y" and y in (9, 10, 13, 14) else None)
+        g.add(cylinder((0, 0), 1.1, 0, 2.4, r1=0.2).rotated("x", -90, (0, 0, 0)).moved((cx, 16.6, 8.0)), "o")
+        # Face on the front end.
+        eyes_on_front(g, (7, 12), (9, 10), "k", only="y")
+        g.front_surface("p", lambda x, z: x in (6, 13) and z == 7, only="y")
+        g.front_surface("k", lambda x, z: (z == 6 and x in (8, 11)) or (z == 5 and x in (9, 10)), only="y")
+        # Antennae.
+        for side in (-1, 1):
+            g.add(tube([(cx + 1.5 * side, 4.5, 12.5), (cx + 3.0 * side, 3.0, 16.0)], 0.5), "k")
+            tip = (int(cx + 3.2 * side - 0.5), 2, 16)
+            g.add(box(tip, (tip[0] + 1, tip[1] + 1, tip[2] + 1)), "k")
+        return g
+
+    def wings(g, lift):
+        for side in (-1, 1):
+            hinge = (cx + 1.5 * side, 10.0, 13.4)
+            w = ellipsoid((hinge[0] + 4.2 * side, 11.0, 13.6), (4.4, 3.2, 0.7))
+            e = w - ellipsoid((hinge[0] + 4.2 * side, 11.0, 13.6), (3.4, 2.2, 3.0))
+            g.add(w.rotated("y", -lift * side, hinge), "w")
+            g.paint(e.rotated("y", -lift * side, hinge), "W", only="w")
+
+    for lift in (20, 50, 20, -10):
+        g = base()
+        wings(g, lift)
         m.add_frame(g)
     return m
 

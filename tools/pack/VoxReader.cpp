@@ -249,7 +249,7 @@ private:
             const int32_t count = c.Count(4, "voxel count");
             Model& model = mModels.back();
             model.voxels.resize(size_t(count));
-            std::memcpy(model.voxels.data(), c.Here(), size_t(count) * 4);
+            if (count > 0) std::memcpy(model.voxels.data(), c.Here(), size_t(count) * 4);
         } else if (name == "RGBA") {
             for (int i = 0; i < 255; ++i) {
                 const uint8_t r = c.U8(), g = c.U8(), b = c.U8();
