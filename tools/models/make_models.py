@@ -141,6 +141,7 @@ def bird():
     m.colour("o", "F59A5B", "breast")
     m.colour("y", "FFC83D", "beak")
     m.colour("k", "262A3B", "eyes")
+    m.colour("w", "FFFFFF", "eye shine")
     m.colour("p", "F7A1B5", "cheeks")
     m.colour("t", "8A5A34", "branch")
     m.colour("l", "69BE4F", "leaves")
@@ -170,8 +171,9 @@ def bird():
             g.add(oriented_ellipsoid((cx + 1.1 * side, 16.0, 9.4), (unit((0.15 * side, 0.9, 0.45)), (1, 0, 0), unit((0, 0.45, -0.9))),
                                      (5.0, 1.7, 0.9)), "d")
         # Face: eyes, rosy cheeks and a beak pointing at the viewer.
-        eyes_on_front(g, (7, 12), (14, 15), "k")
-        g.front_surface("p", lambda x, z: x in (6, 13) and z == 13)
+        eyes_on_front(g, (6, 7, 12, 13), (14, 15), "k")
+        g.front_surface("w", lambda x, z: (x, z) in ((6, 15), (12, 15)))
+        g.front_surface("p", lambda x, z: x in (6, 13) and z == 12)
         g.add(box((9, 2, 12), (10, 3, 13)), "y")
         g.add(box((9, 1, 12), (10, 1, 12)), "y")
         return g
@@ -475,23 +477,20 @@ def watermelon():
                     ch = "r"
                 g.set(x, y, z, ch)
     # A bite out of the top right.
-    for c in ((19.5, 2.5, 10.5), (21.5, 2.5, 8.0)):
-        g.carve(sphere(c, 2.3))
-    # Seeds: little drops on both cut faces, in two arcs.
+    for a in (38.0, 56.0):
+        g.carve(sphere((cx + 11.8 * math.cos(math.radians(a)), 2.5, 11.8 * math.sin(math.radians(a))), 2.7))
+    # Seeds: little upright drops on both cut faces, in two staggered arcs.
     seeds = []
-    for rr, n, off in ((5.2, 5, 0.0), (7.6, 7, 0.5)):
+    for rr, n in ((5.0, 4), (8.0, 6)):
         for i in range(n):
-            a = math.pi * (i + 0.5 + off * 0.0) / n
-            seeds.append((cx + rr * math.cos(a), rr * math.sin(a)))
+            a = math.pi * (i + 0.5) / n
+            seeds.append((cx + rr * math.cos(a), rr * math.sin(a) - 0.5))
     for sx, sz in seeds:
-        # Two cells, the second one step further out from the centre.
-        a = math.atan2(sz, sx - cx)
-        x, z = int(sx), int(sz)
-        x2, z2 = int(sx + math.cos(a)), int(sz + math.sin(a))
+        x, z = int(math.floor(sx)), int(round(sz))
         for y in (0, depth - 1):
-            for (px, pz) in ((x, z), (x2, z2)):
-                if g.cells.get((px, y, pz)) in ("r", "p"):
-                    g.cells[(px, y, pz)] = "k"
+            for pz in (z, z + 1):
+                if g.cells.get((x, y, pz)) in ("r", "p"):
+                    g.cells[(x, y, pz)] = "k"
     return m
 
 
@@ -724,13 +723,11 @@ def rocket():
         g.paint(box((0, 0, 22 + L), (20, 20, 40)), "r")
         g.paint(box((0, 0, 10 + L), (20, 20, 11 + L)), "r")
         g.add(cylinder((cx, cy), 2.2, 5.0 + L, 7.0 + L, r1=3.0), "n")
-        # A porthole standing out of the front.
+        # A porthole on the front, following the round hull.
         wz = 16.5 + L
-        g.add(space(lambda x, y, z: (x - cx) ** 2 + (z - wz) ** 2 <= 3.1 ** 2 and cy - 5.6 <= y <= cy - 2.0, (0, 0, 0), (16, 16, 40)), "g")
-        g.add(space(lambda x, y, z: (x - cx) ** 2 + (z - wz) ** 2 <= 2.1 ** 2 and cy - 5.6 <= y <= cy - 2.0, (0, 0, 0), (16, 16, 40)), "b")
-        front = min(y for (x, y, z) in g.cells)
-        for (x, z) in ((6, 20), (6, 21), (7, 21)):
-            g.set(x, front, z, "B")
+        g.front_surface("g", lambda x, z: (x + 0.5 - cx) ** 2 + (z + 0.5 - wz) ** 2 <= 3.2 ** 2, only="w")
+        g.front_surface("b", lambda x, z: (x + 0.5 - cx) ** 2 + (z + 0.5 - wz) ** 2 <= 2.2 ** 2)
+        g.front_surface("B", lambda x, z: (x, z) in ((6, 20), (6, 21), (7, 21)))
         # Four fins, turned 45 degrees so the front view shows two.
         for k in range(4):
             a = math.radians(45 + 90 * k)
@@ -835,8 +832,12 @@ def penguin():
         g.add(sphere((cx, 7.6, 17.6), 5.0), "d")
         # White front and face.
         g.front_surface("w", lambda x, z: ((x + 0.5 - cx) / 4.4) ** 2 + ((z + 0.5 - 8.0) / 6.8) ** 2 <= 1)
-        for side in (-1, 1):
-            g.front_surface("w", lambda x, z, s=side: ((x + 0.5 - cx - 1.9 * s) / 2.2) ** 2 + ((z + 0.5 - 17.2) / 2.6) ** 2 <= 1)
+        # The face: a heart-shaped white mask.
+        def mask(x, z):
+            u = (x + 0.5 - cx) / 3.9
+            v = (z + 0.5 - 16.4) / 3.3
+            return (u * u + v * v - 1) ** 3 - u * u * v ** 3 <= 0
+        g.front_surface("w", mask)
         eyes_on_front(g, (7, 10), (17, 18), "k")
         g.front_surface("p", lambda x, z: x in (6, 11) and z == 15, only="w")
         g.add(box((8, 2, 15), (9, 3, 16)), "o")
@@ -909,8 +910,8 @@ def pig():
 @model
 def bunny():
     m = Model("1016.bunny", "Bunny and Carrot")
-    m.colour("w", "F4EFEA", "fur")
-    m.colour("g", "C9BFB8", "paws and tail shade")
+    m.colour("w", "E6C29C", "fur")
+    m.colour("g", "FFF4E4", "muzzle, belly, paws and tail")
     m.colour("p", "F7A6BA", "inner ears, nose")
     m.colour("k", "2E2A33", "eyes")
     m.colour("o", "FF8A2B", "carrot")
@@ -928,9 +929,11 @@ def bunny():
         # Feet and the fluffy tail.
         for fx in (cx - 3.2, cx + 3.2):
             g.add(ellipsoid((fx, 6.8, 1.7), (1.7, 3.0, 1.1)), "g")
-        g.add(sphere((cx, 16.0, 4.0), 1.9), "w")
+        g.add(sphere((cx, 16.0, 4.0), 1.9), "g")
+        g.front_surface("g", lambda x, z: ((x + 0.5 - cx) / 3.0) ** 2 + ((z + 0.5 - 5.5) / 3.6) ** 2 <= 1, only="w")
         # Head.
         g.add(ellipsoid((cx, 7.8, 13.6), (4.9, 4.4, 4.2)), "w")
+        g.add(ellipsoid((cx, 4.6, 12.4), (2.6, 1.6, 1.7)), "g")
         eyes_on_front(g, (6, 11), (14, 15), "k")
         g.front_surface("p", lambda x, z: x in (8, 9) and z == 13)
         g.front_surface("p", lambda x, z: x in (5, 12) and z == 12)
@@ -949,8 +952,8 @@ def bunny():
     def ears(g, droop):
         for side in (-1, 1):
             tilt = 12 * side + (droop if side == 1 else 0)
-            ear = ellipsoid((0, 0, 4.2), (1.5, 0.9, 4.4)).rotated("y", tilt, (0, 0, 0)).moved((cx + 2.2 * side, 8.4, 16.6))
-            inner = ellipsoid((0, -0.7, 4.4), (0.8, 0.6, 3.3)).rotated("y", tilt, (0, 0, 0)).moved((cx + 2.2 * side, 8.4, 16.6))
+            ear = ellipsoid((0, 0, 4.2), (1.6, 1.2, 4.5)).rotated("y", tilt, (0, 0, 0)).moved((cx + 2.2 * side, 8.5, 16.6))
+            inner = ellipsoid((0, -1.0, 4.4), (0.9, 0.8, 3.3)).rotated("y", tilt, (0, 0, 0)).moved((cx + 2.2 * side, 8.5, 16.6))
             g.add(ear, "w")
             g.paint(inner, "p")
 
