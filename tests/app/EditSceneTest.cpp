@@ -191,6 +191,11 @@ TEST_F(EditSceneTest, ButtonsReachTheGame) {
     run.Tap(run.CentreOf("/VoxelGameScene/VoxelGameCanvas/Buttons/button_happy_hour"));
     EXPECT_FALSE(game.IsHappyHour());
 
+    // A tap on a swatch of the strip makes its palette current.
+    const Rect swatch = RectTransform::Of(game.m_PalettesView->GetItem(2)->GetNode())->ScreenRect();
+    run.Tap(Vector2(swatch.x + swatch.width / 2, swatch.y + swatch.height / 2));
+    EXPECT_EQ(game.mCurPalette, 2);
+
     run.Tap(run.CentreOf("/VoxelGameScene/VoxelGameCanvas/Buttons/button_hint"));
     EXPECT_TRUE(game.mHintResult.hintingVoxel);
     EXPECT_TRUE(game.m_HintEffect->IsShown());
