@@ -262,7 +262,7 @@ def fish():
 def flower():
     m = Model("1004.flower", "Pink Daisy")
     m.colour("t", "DD7446", "pot")
-    m.colour("r", "B85330", "pot rim")
+    m.colour("r", "A8472B", "pot rim")
     m.colour("h", "FFE9D6", "pot dots")
     m.colour("e", "6B4426", "soil")
     m.colour("g", "4E9E3C", "stem")
@@ -507,7 +507,7 @@ def mushroom():
     m.colour("k", "3A2B2B", "eyes")
     m.colour("p", "F7A1B0", "cheeks")
     m.colour("g", "76C052", "grass")
-    m.colour("G", "4C9A3E", "grass tufts")
+    m.colour("G", "3F8A35", "grass tufts")
     m.colour("o", "FFA53A", "small cap")
     g = m.frame()
     g.add(cylinder((12.0, 9.0), 11.5, 0, 1.0, ry=8.5), "g")
@@ -853,10 +853,11 @@ def penguin():
 
     def flippers(g, wave):
         for side in (-1, 1):
-            hinge = (cx + 5.2 * side, 8.0, 13.0)
-            f = oriented_ellipsoid((hinge[0] + 0.3 * side, 8.0, 8.6), ((0, 0, 1), (0, 1, 0), (1, 0, 0)), (4.8, 2.2, 1.0))
-            ang = (wave if side == 1 else 0.0)
-            g.add(f.rotated("y", ang, hinge) if ang else f, "d")
+            # Flippers held a little away from the body; the right one waves.
+            hinge = (cx + 5.0 * side, 8.0, 13.0)
+            f = oriented_ellipsoid((hinge[0] + 0.6 * side, 8.0, 8.8), ((0, 0, 1), (0, 1, 0), (1, 0, 0)), (4.6, 2.2, 1.0))
+            ang = -14.0 * side + (wave if side == 1 else 0.0)
+            g.add(f.rotated("y", ang, hinge), "d")
 
     for wave in (0.0, 60.0, 110.0, 60.0):
         g = base()
@@ -875,9 +876,9 @@ def pig():
     m.colour("s", "F27BA0", "snout and ears")
     m.colour("n", "8E3B5B", "nostrils")
     m.colour("k", "2A2633", "eyes")
-    m.colour("h", "8C5A48", "hooves")
-    m.colour("m", "9A7352", "mud")
-    m.colour("M", "B89570", "dry mud")
+    m.colour("h", "5E3A34", "hooves")
+    m.colour("m", "A27A50", "mud")
+    m.colour("M", "CDAE84", "dry mud")
     g = m.frame()
     cx = 9.0
     g.add(cylinder((cx, 10.0), 8.5, 0, 1.0, ry=9.5), "m")
@@ -915,7 +916,7 @@ def bunny():
     m.colour("p", "F7A6BA", "inner ears, nose")
     m.colour("k", "2E2A33", "eyes")
     m.colour("o", "FF8A2B", "carrot")
-    m.colour("O", "D9661A", "carrot lines")
+    m.colour("O", "C9501A", "carrot lines")
     m.colour("l", "5DB847", "carrot leaves")
     m.colour("G", "9AD46B", "grass")
     m.fps = 6
@@ -1037,7 +1038,7 @@ def bee():
     m.colour("y", "FFCF33", "body")
     m.colour("k", "2B2A33", "stripes, eyes, antennae")
     m.colour("w", "DDF3FF", "wings")
-    m.colour("W", "A9D9F5", "wing edges")
+    m.colour("W", "86C3EC", "wing edges")
     m.colour("p", "FF9CB6", "cheeks")
     m.colour("o", "F39A1E", "stinger")
     m.fps = 12
