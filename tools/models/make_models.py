@@ -378,15 +378,18 @@ def house():
     # Chimney.
     g.add(box((15, 12, 12), (16, 13, 17)), "c")
     g.add(box((15, 12, 18), (16, 13, 18)), "k")
-    # Bushes with flowers at the front corners, beside the path.
+    # Bushes with flowers at the front corners, beside the path: each
+    # flower two cells, so it is easy to find and tap.
     for bx in (3.0, 21.0):
         g.add(ellipsoid((bx, 3.0, 2.0), (2.4, 2.2, 2.0)), "G")
-    for (x, y, z, ch) in ((2, 2, 3, "p"), (3, 1, 2, "y"), (4, 3, 3, "p"), (20, 2, 3, "y"), (21, 1, 2, "p"), (22, 3, 3, "y")):
+    for (x, y, z, dx, dz, ch) in ((2, 1, 2, 0, 1, "p"), (4, 2, 3, 0, 0, "y"), (20, 2, 3, 0, 0, "p"), (22, 1, 2, 0, 1, "y")):
         g.set(x, y, z, ch)
-    # Flower beds along the front wall.
-    for x in (5, 7, 16, 18):
-        g.set(x, y0 - 1, 1, "G")
-        g.set(x, y0 - 1, 2, "p" if x in (5, 18) else "y")
+        g.set(x + dx, y + (1 if dx == 0 and dz == 0 else 0), z + dz, ch)
+    # Flower beds along the front wall: a low hedge with blooms in pairs.
+    for x0b in (5, 15):
+        g.add(box((x0b, y0 - 1, 1), (x0b + 3, y0 - 1, 1)), "G")
+        g.add(box((x0b, y0 - 1, 2), (x0b + 1, y0 - 1, 2)), "p")
+        g.add(box((x0b + 2, y0 - 1, 2), (x0b + 3, y0 - 1, 2)), "y")
     return m
 
 
@@ -1000,7 +1003,7 @@ def sailboat():
         g.paint(box((0, 0, 7), (30, 12, 7)), "H", only="h")
         g.paint(box((0, 0, 8), (30, 12, 8)), "n", only="h")
         for px in (8, 12, 16):
-            g.front_surface("n", lambda x, z, px=px: x == px and z == 5, only="h")
+            g.front_surface("n", lambda x, z, px=px: x == px and z in (4, 5), only="h")
         g.recolour(lambda x, y, z, ch: "t" if z == 8 and ch == "n" and 3 <= y <= 8 and
                    (x, y - 1, z) in g.cells and (x, y + 1, z) in g.cells and (x - 1, y, z) in g.cells and (x + 1, y, z) in g.cells else None)
         # Mast, sails and flag.
@@ -1013,13 +1016,19 @@ def sailboat():
 
     def sea(phase):
         g = Grid()
+
+        def top(x, y):
+            return 2 + (1 if math.sin((x + phase * 2) * 0.8) + math.cos(y * 0.9 + phase) > 0.8 else 0)
         for x in range(0, 25):
             for y in range(0, 13):
-                top = 2 + (1 if math.sin((x + phase * 2) * 0.8) + math.cos(y * 0.9 + phase) > 0.8 else 0)
-                for z in range(0, top + 1):
+                for z in range(0, top(x, y) + 1):
                     g.set(x, y, z, "b")
-                if top == 3 and (x + y + phase) % 3 == 0:
-                    g.set(x, y, top, "B")
+        # Foam on the crests, two cells at a time.
+        for x in range(0, 24):
+            for y in range(0, 13):
+                if (x + 2 * y + phase) % 5 == 0 and top(x, y) == 3 and top(x + 1, y) == 3:
+                    g.set(x, y, 3, "B")
+                    g.set(x + 1, y, 3, "B")
         return g
 
     base = boat()
