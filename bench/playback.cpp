@@ -26,7 +26,7 @@ void BM_PlaybackFrame(benchmark::State& state) {
     test::ReplayScene& scene = Scene();
     scene.Start();
     double worst = 0.0;
-    int64_t frames = 0;
+    int64_t frames = 0, over2ms = 0;   // frames past the 2 ms budget (the arrays' growth)
     for (auto _ : state) {
         if (!scene.playback->IsBuilding()) scene.Start();
         const auto t0 = std::chrono::steady_clock::now();
@@ -34,11 +34,13 @@ void BM_PlaybackFrame(benchmark::State& state) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(seconds);
         worst = std::max(worst, seconds);
+        if (seconds > 0.002) ++over2ms;
         ++frames;
     }
     state.counters["voxels"] = static_cast<double>(scene.voxels.size());
     state.counters["worst_ms"] = worst * 1e3;
     state.counters["frames"] = static_cast<double>(frames);
+    state.counters["over_2ms"] = static_cast<double>(over2ms);
 }
 BENCHMARK(BM_PlaybackFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1500);
 

@@ -1,5 +1,6 @@
 // Ray casts on a generated voxel ball of radius 55 (outer faces only, about
-// 110k triangles): BVH build time and cast rate on one core. Rays start on a
+// 110k triangles) and on the teapot fixture as the packer meshes it (about
+// 112k triangles): BVH build time and cast rate on one core. Rays start on a
 // sphere around the model and aim at random points of its surface, so nearly
 // all of them hit. With Embree installed the same rays also go through it.
 #include <benchmark/benchmark.h>
@@ -10,7 +11,12 @@
 #include <random>
 #include <vector>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "../tests/engine/VoxelSphere.h"
+#include "Mesher.h"
+#include "Packer.h"
 #include "engine/TriangleBVH.h"
 
 #if defined(KUBRIN_HAVE_EMBREE)
@@ -33,32 +39,36 @@ struct Rays {
     std::vector<Vector3> origins, directions;
 };
 
+// Random rays from a sphere of `radius` around the origin to random surface points.
+Rays RaysAt(const std::vector<Vector3>& positions, const std::vector<uint32_t>& indices, float radius);
+
 const Rays& SurfaceRays() {
-    static const Rays rays = [] {
-        const test::VoxelSphere& ball = Ball();
-        const size_t triangles = ball.indices.size() / 3;
-        std::mt19937 rng(2024);
-        std::uniform_real_distribution<float> unit(0, 1);
-        Rays r;
-        r.origins.reserve(kRays);
-        r.directions.reserve(kRays);
-        for (size_t i = 0; i < kRays; ++i) {
-            const float z = 2 * unit(rng) - 1, phi = 6.2831853f * unit(rng), s = std::sqrt(1 - z * z);
-            const Vector3 origin = Vector3(s * std::cos(phi), s * std::sin(phi), z) * (2.0f * kRadius);
-            // A random point of a random surface triangle.
-            const size_t t = std::uniform_int_distribution<size_t>(0, triangles - 1)(rng);
-            float u = unit(rng), v = unit(rng);
-            if (u + v > 1) u = 1 - u, v = 1 - v;
-            const Vector3 a = ball.positions[ball.indices[3 * t]];
-            const Vector3 b = ball.positions[ball.indices[3 * t + 1]];
-            const Vector3 c = ball.positions[ball.indices[3 * t + 2]];
-            const Vector3 target = a + (b - a) * u + (c - a) * v;
-            r.origins.push_back(origin);
-            r.directions.push_back((target - origin).Normalized());
-        }
-        return r;
-    }();
+    static const Rays rays = RaysAt(Ball().positions, Ball().indices, 2.0f * kRadius);
     return rays;
+}
+
+Rays RaysAt(const std::vector<Vector3>& positions, const std::vector<uint32_t>& indices, float radius) {
+    const size_t triangles = indices.size() / 3;
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<float> unit(0, 1);
+    Rays r;
+    r.origins.reserve(kRays);
+    r.directions.reserve(kRays);
+    for (size_t i = 0; i < kRays; ++i) {
+        const float z = 2 * unit(rng) - 1, phi = 6.2831853f * unit(rng), s = std::sqrt(1 - z * z);
+        const Vector3 origin = Vector3(s * std::cos(phi), s * std::sin(phi), z) * radius;
+        // A random point of a random surface triangle.
+        const size_t t = std::uniform_int_distribution<size_t>(0, triangles - 1)(rng);
+        float u = unit(rng), v = unit(rng);
+        if (u + v > 1) u = 1 - u, v = 1 - v;
+        const Vector3 a = positions[indices[3 * t]];
+        const Vector3 b = positions[indices[3 * t + 1]];
+        const Vector3 c = positions[indices[3 * t + 2]];
+        const Vector3 target = a + (b - a) * u + (c - a) * v;
+        r.origins.push_back(origin);
+        r.directions.push_back((target - origin).Normalized());
+    }
+    return r;
 }
 
 const TriangleBVH& BuiltBall() {
@@ -97,6 +107,74 @@ void BM_CastVoxelBall(benchmark::State& state) {
     state.counters["hit%"] = 100.0 * static_cast<double>(hits) / static_cast<double>(cast);
 }
 BENCHMARK(BM_CastVoxelBall)->Unit(benchmark::kNanosecond);
+
+// [SECTION] The teapot fixture, meshed as the packer does (absent: skipped)
+
+struct TeapotMesh {
+    std::vector<Vector3> positions;
+    std::vector<uint32_t> indices;
+    std::string error;
+};
+
+const TeapotMesh& Teapot() {
+    static const TeapotMesh mesh = [] {
+        TeapotMesh t;
+        const char* env = std::getenv("KUBRIN_SHARED_DIR");
+        const std::string path = std::string(env && *env ? env : KUBRIN_SHARED_DIR) + "/fixtures/vox/teapot.vox";
+        pack::VoxelSource src;
+        pack::PreparedFrame frame;
+        if (!std::filesystem::exists(path)) {
+            t.error = "teapot fixture not present at " + path;
+        } else if (pack::LoadSource(path, src, t.error) && pack::PrepareFrame(src.frames[0], frame, t.error)) {
+            const pack::PaletteLayout palette(pack::NumberColours(frame.ColourCounts()));
+            pack::FrameMesh m = pack::BuildMesh(frame, {}, palette, Vector3());
+            t.positions = std::move(m.positions);
+            t.indices = std::move(m.indices);
+        }
+        return t;
+    }();
+    return mesh;
+}
+
+void BM_BuildTeapot(benchmark::State& state) {
+    const TeapotMesh& teapot = Teapot();
+    if (!teapot.error.empty()) {
+        state.SkipWithError(teapot.error.c_str());
+        return;
+    }
+    TriangleBVH bvh;
+    for (auto _ : state) {
+        bvh.Build(teapot.positions, teapot.indices);
+        benchmark::ClobberMemory();
+    }
+    state.counters["triangles"] = static_cast<double>(teapot.indices.size() / 3);
+}
+BENCHMARK(BM_BuildTeapot)->Unit(benchmark::kMillisecond);
+
+void BM_CastTeapot(benchmark::State& state) {
+    const TeapotMesh& teapot = Teapot();
+    if (!teapot.error.empty()) {
+        state.SkipWithError(teapot.error.c_str());
+        return;
+    }
+    static const TriangleBVH bvh = [&] {
+        TriangleBVH b;
+        b.Build(teapot.positions, teapot.indices);
+        return b;
+    }();
+    static const Rays rays = RaysAt(teapot.positions, teapot.indices, 150.0f);
+    size_t i = 0, hits = 0, cast = 0;
+    for (auto _ : state) {
+        TriangleHit hit;
+        hits += bvh.Cast(rays.origins[i], rays.directions[i], std::numeric_limits<float>::infinity(), hit);
+        ++cast;
+        if (++i == kRays) i = 0;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(cast));
+    state.counters["rays/s"] = benchmark::Counter(static_cast<double>(cast), benchmark::Counter::kIsRate);
+    state.counters["hit%"] = 100.0 * static_cast<double>(hits) / static_cast<double>(cast);
+}
+BENCHMARK(BM_CastTeapot)->Unit(benchmark::kNanosecond);
 
 #if defined(KUBRIN_HAVE_EMBREE)
 // The same rays through Embree (which hits both sides of a triangle unless

@@ -4,15 +4,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "app/DemoScene.h"
+#include "app/EditScene.h"
 #include "app/UiSample.h"
 #include "core/CoreComponents.h"
+#include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/ImageCodec.h"
 #include "engine/Input.h"
@@ -37,7 +41,13 @@ constexpr const char* kHelp =
     "  --size WxH          window (or offscreen) size in pixels (default 540x960)\n"
     "  --density D         pixels per density unit (default: width / 360)\n"
     "  --screenshot FILE   write the last frame as a PNG (with --frames)\n"
-    "  --input-script FILE play timed input events from FILE (format in the README)\n"
+    "  --input-script FILE play timed input events from FILE (format in the README; a FILE\n"
+    "                      not found as given is looked up in the shipped data/Dev/)\n"
+    "  --edit [DIR]        the developer colouring scene \"[Edit]VoxelGame\" with the models of\n"
+    "                      DIR (.bundle, .vox, .kvox), or without DIR the shipped models; its\n"
+    "                      progress lives in <data dir>/dev/ unless --data-dir is given.\n"
+    "                      Also what a run without a scene flag opens\n"
+    "  --demo              the renderer's showcase (a turning voxel island)\n"
     "  --ui-sample         show the UI toolkit's sample screen (data/Dev/UiSample.prefab)\n"
     "  --data-dir DIR      persistent data directory (env KUBRIN_DATA_DIR)\n"
     "  --cache-dir DIR     temporary cache directory (env KUBRIN_CACHE_DIR)\n"
@@ -105,7 +115,9 @@ int main(int argc, char** argv) {
     long frames = -1;
     std::string screenshot;
     DesktopHostSettings hostSettings;
-    bool uiSample = false;
+    enum class Mode { Edit, Demo, UiSample } mode = Mode::Edit;
+    std::optional<std::filesystem::path> editModels;
+    std::string inputScript;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -152,13 +164,15 @@ int main(int argc, char** argv) {
             hostSettings.openCommand = std::vector<std::string>{v};
         } else if (a == "--input-script") {
             const char* v = value();
-            if (!v) return Fail("--input-script needs a file");
-            InputScript script;
-            std::string scriptError;
-            if (!InputScript::Load(v, script, scriptError)) return Fail(scriptError);
-            Input::PlayScript(std::move(script));
+            if (!v || !*v) return Fail("--input-script needs a file");
+            inputScript = v;
+        } else if (a == "--edit") {
+            mode = Mode::Edit;
+            if (i + 1 < argc && argv[i + 1][0] != '-') editModels = std::filesystem::path(argv[++i]);
+        } else if (a == "--demo") {
+            mode = Mode::Demo;
         } else if (a == "--ui-sample") {
-            uiSample = true;
+            mode = Mode::UiSample;
         } else if (a == "--quiet") {
             Log::SetEnabled(false);
         } else {
@@ -167,6 +181,22 @@ int main(int argc, char** argv) {
     }
     if (!screenshot.empty() && frames < 0) return Fail("--screenshot needs --frames N (the frame to capture)");
     Paths::Resolve(paths);
+    if (mode == Mode::Edit && !paths.dataDir) {
+        // The developer scene keeps every model under record 0; its files stay
+        // apart from a player's progress.
+        const std::filesystem::path dev = Paths::PersistentDataPath() / "dev";
+        Paths::Set(dev, Paths::TemporaryCachePath(), Paths::ResourcePath());
+    }
+    if (!inputScript.empty()) {
+        std::filesystem::path file = inputScript;
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec) && std::filesystem::exists(Paths::ResourcePath() / "Dev" / file, ec))
+            file = Paths::ResourcePath() / "Dev" / file;
+        InputScript script;
+        std::string scriptError;
+        if (!InputScript::Load(file, script, scriptError)) return Fail(scriptError);
+        Input::PlayScript(std::move(script));
+    }
     Log::Info("Kubrin", std::string("data ") + Paths::PersistentDataPath().string());
 
     std::string error;
@@ -181,7 +211,15 @@ int main(int argc, char** argv) {
 
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
-    Engine engine;
+    // Offscreen runs step exact 1/60 s frames, so a capture or a scripted run
+    // is the same every time; their real time moves with the frames too, so
+    // a scripted press held for 30 frames is a long press however fast the
+    // frames are drawn. Counted runs go as fast as they can.
+    const bool fixedStep = !window || window->IsHeadless();
+    ManualClock fixedRealtime(0.0);
+    EngineOptions engineOptions;
+    if (fixedStep) engineOptions.realtime = fixedRealtime.Source();
+    Engine engine(engineOptions);
     engine.GetClock().SetTargetFrameRate(60);  // until the game sets its own
 
     // The host bridge: the desktop's here; a phone build installs its own.
@@ -197,23 +235,24 @@ int main(int argc, char** argv) {
     }
     engine.OnSampleInput().Add([] { Input::Sample(); });
     UiSystem::Instance().Connect(engine);   // after Input::Sample: UI events see this frame's touches
-    if (uiSample) {
+    if (mode == Mode::UiSample) {
         if (!demo::CreateUiSample(engine)) return Fail("the UI sample could not be loaded (see the log)");
-    } else {
+    } else if (mode == Mode::Demo) {
         demo::CreateDemoScene(engine);
+    } else if (!EditScene::Open(engine, editModels, error)) {
+        return Fail(error);
     }
 
-    // Offscreen runs step exact 1/60 s frames, so a capture or a scripted run
-    // is the same every time; counted runs go as fast as they can.
-    const bool fixedStep = !window || window->IsHeadless();
     using SteadyClock = std::chrono::steady_clock;
     auto nextFrame = SteadyClock::now();
     int exitCode = 0;
     for (long frame = 0; frames < 0 || frame < frames; ++frame) {
         if (sStopRequested || engine.IsQuitRequested()) break;
         if (window && !window->PumpEvents()) break;
-        if (fixedStep)
+        if (fixedStep) {
+            fixedRealtime.Advance(1.0 / 60.0);
             engine.Step(1.0f / 60.0f);
+        }
         else
             engine.Step();
         if (window && frame + 1 == frames && !screenshot.empty()) {

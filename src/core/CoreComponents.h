@@ -2,7 +2,9 @@
 // The colouring core's components as node templates and scene files name
 // them, with the fields a template may set (the scene values, m_...).
 //
-//   RegisterCoreComponents();                 once at start-up: "ModelInfo", "Trackball"
+//   RegisterCoreComponents();                 once at start-up: "ModelInfo", "Trackball",
+//                                             "PaletteItem", "PalettesView", "VoxelPlayback",
+//                                             "VoxelGame", "HintEffect", "SwipeEffect", "AutoHide"
 //   DescribeVoxelGameBase(type);              a game class built on VoxelGameBase adds its
 //                                             base's scene values to its own description
 #include "core/ModelInfo.h"

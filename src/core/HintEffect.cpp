@@ -13,10 +13,12 @@ namespace kubrin {
 namespace {
 constexpr float kPi = 3.14159265358979f;
 
-// The marker's meshes take the palette colour, keeping their own alpha.
+// The marker node's own meshes take the palette colour, keeping their own
+// alpha; the pulsing ring below it keeps its colours, so it reads on a voxel
+// of that very colour.
 void Tint(Node* node, const Color& color) {
     if (node == nullptr) return;
-    for (MeshRenderer* renderer : node->GetComponentsInChildren<MeshRenderer>(true)) {
+    for (MeshRenderer* renderer : node->GetComponents<MeshRenderer>()) {
         const std::shared_ptr<Material> material = renderer->GetMaterial();
         if (!material) continue;
         const Color own = material->GetMainColor();

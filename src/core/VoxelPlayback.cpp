@@ -78,6 +78,15 @@ void VoxelPlayback::StartPlayback(std::vector<VoxelRef> voxels, std::vector<uint
     const size_t vertexRoom = 4 * static_cast<size_t>(mVoxelCount);
     const size_t triangleRoom = 2 * modelTriangles;
     mCubes.Reserve(static_cast<size_t>(mVoxelCount));
+    // Room for four corners per cube in each palette's table, so the tables
+    // rarely rehash in the middle of the replay.
+    std::array<size_t, PaletteTables> perPalette{};
+    for (uint16_t index : mSequence)
+        if (index < mVoxels.size() && mVoxels[index] && mVoxels[index]->Palette >= 0 &&
+            mVoxels[index]->Palette < PaletteTables)
+            ++perPalette[static_cast<size_t>(mVoxels[index]->Palette)];
+    for (size_t p = 0; p < PaletteTables; ++p)
+        if (perPalette[p] > 0) mPaletteVertices[p].Reserve(4 * perPalette[p]);
     mMeshPositions.assign(vertexRoom, Vector3::Zero());
     mMeshNormals.assign(vertexRoom, Vector3::Zero());
     mMeshUvs.assign(vertexRoom, Vector2(0.0f, 0.0f));

@@ -37,6 +37,8 @@
 
 namespace kubrin {
 
+template <class T>
+class ComponentType;
 class Material;
 class Mesh;
 class Node;
@@ -97,6 +99,8 @@ public:
     // [SECTION] Keys (doubled coordinates, each rounded to the nearest integer, ties to even)
     static int32_t CubeHash(const Vector3& origin);
     static int32_t VerticeHash(const Vector3& position, const Vector3& normal);
+
+    static void Describe(ComponentType<VoxelPlayback>& type);
 
     // [SECTION] State, for the game screen and tests
     bool Stopped() const { return mStopped; }

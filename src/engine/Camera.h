@@ -23,6 +23,8 @@ namespace kubrin {
 
 class Material;
 class RenderTexture;
+template <class T>
+class ComponentType;
 
 class ImageEffect : public Behaviour {
 public:
@@ -33,6 +35,7 @@ public:
 class Camera : public Behaviour {
 public:
     Camera();
+    static void Describe(ComponentType<Camera>& type);   // template fields (SceneComponents.cpp)
     ~Camera() override;
 
     // [SECTION] Projection

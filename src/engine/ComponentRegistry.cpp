@@ -6,6 +6,7 @@
 
 #include "engine/TextGenerator.h"
 #include "engine/Texture2D.h"
+#include "engine/SceneComponents.h"
 #include "engine/ui/UiComponents.h"
 
 namespace kubrin {
@@ -22,6 +23,7 @@ void EnsureEngineTypes() {
     if (registered) return;
     registered = true;
     RegisterUiComponents();
+    RegisterSceneComponents();
 }
 
 template <class V>
@@ -124,6 +126,13 @@ bool Read(const nlohmann::json& v, TemplateBinder& b, std::shared_ptr<Texture>& 
     if (!Read(v, b, t)) return false;
     out = std::move(t);
     return true;
+}
+
+bool Read(const nlohmann::json& v, TemplateBinder& b, std::shared_ptr<Mesh>& out) {
+    if (v.is_null()) { out = nullptr; return true; }
+    if (!v.is_string()) return false;
+    out = b.LoadMesh(v.get<std::string>());
+    return out != nullptr;
 }
 
 bool Read(const nlohmann::json& v, TemplateBinder& b, std::shared_ptr<Material>& out) {

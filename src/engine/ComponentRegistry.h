@@ -14,7 +14,7 @@
 // Field values come from JSON; what a value may be follows the field's C++
 // type: bool, int, float, string, Vector2/3/4 ([x, y, ...]), Color ("#RRGGBBAA"
 // or [r, g, b, a]), enums (an index or one of the given names), resources
-// (Sprite, Texture2D, Texture, Material, Font, NodeTemplate: a resource path;
+// (Sprite, Texture2D, Texture, Material, Font, NodeTemplate, Mesh: a resource path;
 // a material may also be written out, see NodeTemplate.h), Ref<Node> and
 // Ref<T> of a component (a path relative to the template's root node, "" the
 // root itself), and std::vector of any of these (a JSON array).
@@ -37,6 +37,7 @@ namespace kubrin {
 
 class Font;
 class Material;
+class Mesh;
 class NodeTemplate;
 class Sprite;
 class Texture;
@@ -53,6 +54,7 @@ public:
     virtual std::shared_ptr<Material> LoadMaterial(const nlohmann::json& value) = 0;
     virtual std::shared_ptr<Font> LoadFont(std::string_view path) = 0;
     virtual std::shared_ptr<const NodeTemplate> LoadTemplate(std::string_view path) = 0;
+    virtual std::shared_ptr<Mesh> LoadMesh(std::string_view path) { return nullptr; }
     // A value that does not fit its field: logged with the template and field names.
     virtual void Problem(const std::string& message) = 0;
 };
@@ -73,6 +75,7 @@ bool Read(const nlohmann::json& v, TemplateBinder& b, std::shared_ptr<Texture>& 
 bool Read(const nlohmann::json& v, TemplateBinder& b, std::shared_ptr<Material>& out);
 bool Read(const nlohmann::json& v, TemplateBinder& b, std::shared_ptr<Font>& out);
 bool Read(const nlohmann::json& v, TemplateBinder& b, std::shared_ptr<const NodeTemplate>& out);
+bool Read(const nlohmann::json& v, TemplateBinder& b, std::shared_ptr<Mesh>& out);
 bool Read(const nlohmann::json& v, TemplateBinder& b, Ref<Node>& out);
 // The parts templates need without including the JSON library.
 bool ReadNodePath(const nlohmann::json& v, TemplateBinder& b, Node*& out);

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Screen.h"
 
 namespace kubrin {
@@ -121,10 +123,91 @@ std::string ParseCommand(const std::vector<std::string_view>& w, InputScript::En
     return "unknown command '" + std::string(command) + "' (expected touch, pointer, wheel or key)";
 }
 
+// The JSON form: {"events": [...]} (or the bare array). Each event is an
+// object, or a string holding one line of the text form:
+//   {"frame": 5, "touch": "down", "id": 0, "at": [0.5, 0.5]}
+//   {"frame": 9, "pointer": "up", "button": "left", "at": [0.5, 0.5]}
+//   {"frame": 12, "wheel": 2, "at": [0.5, 0.4]}
+//   {"frame": 20, "key": "down", "name": "Escape"}
+// Each becomes its line of the text form, so both forms check alike.
+std::string JsonEventLine(const nlohmann::json& e, std::string& error) {
+    if (e.is_string()) return e.get<std::string>();
+    if (!e.is_object()) {
+        error = "an event is an object or a line of text";
+        return "";
+    }
+    auto number = [](const nlohmann::json& v) { return v.is_number() ? v.dump() : std::string("?"); };
+    auto word = [](const nlohmann::json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); };
+    auto at = [&](const nlohmann::json& object) -> std::string {
+        const auto it = object.find("at");
+        if (it == object.end()) return "";
+        if (!it->is_array() || it->size() != 2) return " ? ?";
+        return " " + number((*it)[0]) + " " + number((*it)[1]);
+    };
+    const auto frame = e.find("frame");
+    if (frame == e.end() || !frame->is_number_integer()) {
+        error = "an event needs \"frame\": a whole number from 1";
+        return "";
+    }
+    std::string line = frame->dump();
+    if (const auto t = e.find("touch"); t != e.end()) {
+        line += " touch " + word(*t);
+        if (const auto id = e.find("id"); id != e.end()) line += " " + number(*id);
+        return line + at(e);
+    }
+    if (const auto p = e.find("pointer"); p != e.end()) {
+        line += " pointer " + word(*p);
+        if (const auto b = e.find("button"); b != e.end()) line += " " + word(*b);
+        return line + at(e);
+    }
+    if (const auto w = e.find("wheel"); w != e.end()) return line + " wheel " + number(*w) + at(e);
+    if (const auto k = e.find("key"); k != e.end()) {
+        line += " key " + word(*k);
+        if (const auto n = e.find("name"); n != e.end()) line += " " + word(*n);
+        return line;
+    }
+    error = "an event needs one of \"touch\", \"pointer\", \"wheel\" or \"key\"";
+    return "";
+}
+
 }  // namespace
 
 bool InputScript::Parse(std::string_view text, std::string_view sourceName, InputScript& out, std::string& error) {
     out = InputScript{};
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && (text[first] == '{' || text[first] == '[')) {
+        const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+        if (doc.is_discarded()) {
+            error = std::string(sourceName) + ": not valid JSON";
+            return false;
+        }
+        const nlohmann::json* events = doc.is_array() ? &doc : nullptr;
+        if (doc.is_object()) {
+            if (const auto it = doc.find("events"); it != doc.end() && it->is_array()) events = &*it;
+        }
+        if (events == nullptr) {
+            error = std::string(sourceName) + ": expected {\"events\": [...]}";
+            return false;
+        }
+        // One line per event, so a message names the event by its number (from 1).
+        std::string lines;
+        for (size_t i = 0; i < events->size(); ++i) {
+            std::string problem;
+            std::string line = JsonEventLine((*events)[i], problem);
+            if (!problem.empty()) {
+                error = std::string(sourceName) + ":" + std::to_string(i + 1) + ": " + problem;
+                return false;
+            }
+            if (line.find('\n') != std::string::npos) line = "?";   // one event, one line
+            lines += line + "\n";
+        }
+        return ParseLines(lines, sourceName, out, error);
+    }
+    return ParseLines(text, sourceName, out, error);
+}
+
+bool InputScript::ParseLines(std::string_view text, std::string_view sourceName, InputScript& out,
+                             std::string& error) {
     InputScript script;
     int lineNumber = 0;
     int lastFrame = 1;

@@ -14,6 +14,18 @@
 //   <frame> wheel <notches> <x> <y>             + away from the user (zoom in)
 //   <frame> key down|up <name>                  Escape, Return, Space, A..Z, Alpha0..Alpha9, F1..F12, ...
 //
+// The same events may be written as JSON, one object per event (a text
+// starting with '{' or '[' is read so; an error then names the event's
+// number from 1 where the text form names the line):
+//
+//   {"events": [
+//     {"frame": 5,  "touch": "down", "id": 0, "at": [0.5, 0.5]},
+//     {"frame": 9,  "pointer": "up", "button": "left", "at": [0.5, 0.5]},
+//     {"frame": 12, "wheel": 2, "at": [0.5, 0.4]},
+//     {"frame": 20, "key": "down", "name": "Escape"},
+//     "30 touch up 0 0.5 0.5"                    (a line of the text form)
+//   ]}
+//
 //   InputScript script;
 //   std::string error;
 //   if (!InputScript::Load(path, script, error)) ...   // error: "demo.txt:3: unknown command ..."
@@ -50,6 +62,8 @@ public:
     void QueueUpTo(int frame);
 
 private:
+    static bool ParseLines(std::string_view text, std::string_view sourceName, InputScript& out, std::string& error);
+
     std::vector<Entry> mEntries;
     size_t mNext = 0;
 };

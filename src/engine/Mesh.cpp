@@ -16,6 +16,33 @@ constexpr const char* kLabel = "Mesh";
 
 bool ValidChannel(int channel) { return channel >= 0 && channel < Mesh::kUVChannels; }
 
+// Elements of an array of `n` covered by the dirty blocks (the last block may be short).
+size_t DirtyElements(const std::vector<uint8_t>& dirtyBlocks, size_t block, size_t n) {
+    size_t pending = 0;
+    for (size_t b = 0; b < dirtyBlocks.size(); ++b)
+        if (dirtyBlocks[b]) pending += std::min(block, n > b * block ? n - b * block : 0);
+    return pending;
+}
+
+// Calls upload(first, last) once per run of consecutive dirty blocks, so each
+// run becomes one sub-upload; `last` is exclusive and clamped to `n`.
+template <class Upload>
+void ForEachDirtyRun(const std::vector<uint8_t>& dirtyBlocks, size_t block, size_t n, Upload&& upload) {
+    const size_t blocks = dirtyBlocks.size();
+    for (size_t b = 0; b < blocks;) {
+        if (!dirtyBlocks[b]) {
+            ++b;
+            continue;
+        }
+        size_t e = b;
+        while (e < blocks && dirtyBlocks[e]) ++e;
+        const size_t first = b * block;
+        const size_t last = std::min(e * block, n);
+        if (first < last) upload(first, last);
+        b = e;
+    }
+}
+
 }  // namespace
 
 // [SECTION] Dirty ranges
@@ -292,20 +319,14 @@ size_t Mesh::PendingUploadElements(int attribute) const {
                : attribute == kColor  ? mColors.size()
                                       : mUVs[attribute - kUV0].size();
     if (!c.buffer.Valid() || c.allDirty || c.gpuElements != n) return n;
-    size_t pending = 0;
-    for (size_t b = 0; b < c.dirtyBlocks.size(); ++b)
-        if (c.dirtyBlocks[b]) pending += std::min(kBlock, n > b * kBlock ? n - b * kBlock : 0);
-    return pending;
+    return DirtyElements(c.dirtyBlocks, kBlock, n);
 }
 
 size_t Mesh::PendingUploadIndices() const {
     const Channel& c = mIndexChannel;
     const size_t n = mIndices.size();
     if (!c.buffer.Valid() || c.allDirty || c.gpuElements != n || mGpuIndexFormat != mIndexFormat) return n;
-    size_t pending = 0;
-    for (size_t b = 0; b < c.dirtyBlocks.size(); ++b)
-        if (c.dirtyBlocks[b]) pending += std::min(kBlock, n > b * kBlock ? n - b * kBlock : 0);
-    return pending;
+    return DirtyElements(c.dirtyBlocks, kBlock, n);
 }
 
 template <class T>
@@ -329,22 +350,10 @@ void Mesh::UploadChannel(Channel& channel, const std::vector<T>& data, int attri
                               GLsizei(sizeof(T)), nullptr);
         glEnableVertexAttribArray(GLuint(attribute));
     } else {
-        // Coalesce runs of dirty blocks into one sub-upload each.
-        const size_t blocks = channel.dirtyBlocks.size();
-        for (size_t b = 0; b < blocks;) {
-            if (!channel.dirtyBlocks[b]) {
-                ++b;
-                continue;
-            }
-            size_t e = b;
-            while (e < blocks && channel.dirtyBlocks[e]) ++e;
-            const size_t first = b * kBlock;
-            const size_t last = std::min(e * kBlock, data.size());
-            if (first < last)
-                glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * sizeof(T)), GLsizeiptr((last - first) * sizeof(T)),
-                                data.data() + first);
-            b = e;
-        }
+        ForEachDirtyRun(channel.dirtyBlocks, kBlock, data.size(), [&](size_t first, size_t last) {
+            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * sizeof(T)), GLsizeiptr((last - first) * sizeof(T)),
+                            data.data() + first);
+        });
     }
     channel.allDirty = false;
     channel.dirtyBlocks.clear();
@@ -408,21 +417,10 @@ void Mesh::UploadIndices() {
         channel.gpuElements = mIndices.size();
         mGpuIndexFormat = mIndexFormat;
     } else {
-        const size_t blocks = channel.dirtyBlocks.size();
-        for (size_t b = 0; b < blocks;) {
-            if (!channel.dirtyBlocks[b]) {
-                ++b;
-                continue;
-            }
-            size_t e = b;
-            while (e < blocks && channel.dirtyBlocks[e]) ++e;
-            const size_t first = b * kBlock;
-            const size_t last = std::min(e * kBlock, mIndices.size());
-            if (first < last)
-                glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(first * width), GLsizeiptr((last - first) * width),
-                                bytes(first, last));
-            b = e;
-        }
+        ForEachDirtyRun(channel.dirtyBlocks, kBlock, mIndices.size(), [&](size_t first, size_t last) {
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(first * width), GLsizeiptr((last - first) * width),
+                            bytes(first, last));
+        });
     }
     channel.allDirty = false;
     channel.dirtyBlocks.clear();

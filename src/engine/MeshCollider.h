@@ -25,6 +25,8 @@ namespace kubrin {
 
 class Mesh;
 class MeshCollider;
+template <class T>
+class ComponentType;
 
 struct RaycastHit {
     Vector3 point;                  // world space
@@ -41,6 +43,7 @@ public:
     // mesh when it wakes, as the engines do.
     MeshCollider() = default;
     explicit MeshCollider(std::shared_ptr<Mesh> mesh) : mMesh(std::move(mesh)) {}
+    static void Describe(ComponentType<MeshCollider>& type);   // "mesh" (SceneComponents.cpp)
 
     const std::shared_ptr<Mesh>& SharedMesh() const { return mMesh; }
     void SetSharedMesh(std::shared_ptr<Mesh> mesh);

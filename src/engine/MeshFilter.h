@@ -7,8 +7,13 @@
 
 namespace kubrin {
 
+template <class T>
+class ComponentType;
+
 class MeshFilter : public Component {
 public:
+    static void Describe(ComponentType<MeshFilter>& type);   // "mesh" (SceneComponents.cpp)
+
     MeshFilter() = default;
     explicit MeshFilter(std::shared_ptr<Mesh> mesh) : mMesh(std::move(mesh)) {}
 

@@ -18,11 +18,14 @@
 namespace kubrin {
 
 class Camera;
+template <class T>
+class ComponentType;
 
 class MeshRenderer : public Behaviour {
 public:
     MeshRenderer();
     explicit MeshRenderer(std::shared_ptr<Material> material);
+    static void Describe(ComponentType<MeshRenderer>& type);   // "materials", "material" (SceneComponents.cpp)
     ~MeshRenderer() override;
 
     const std::vector<std::shared_ptr<Material>>& SharedMaterials() const { return mMaterials; }

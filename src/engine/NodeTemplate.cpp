@@ -1,5 +1,7 @@
 #include "engine/NodeTemplate.h"
 
+#include "engine/Mesh.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/ComponentRegistry.h"
@@ -132,6 +134,9 @@ public:
     }
     std::shared_ptr<const NodeTemplate> LoadTemplate(std::string_view path) override {
         return Guard([&] { return mCurrentResources->LoadTemplate(path); });
+    }
+    std::shared_ptr<Mesh> LoadMesh(std::string_view path) override {
+        return Guard([&] { return mCurrentResources->LoadMesh(path); });
     }
     std::shared_ptr<Material> LoadMaterial(const nlohmann::json& v) override;
     void Problem(const std::string& message) override {
@@ -282,6 +287,25 @@ nlohmann::json ParseJson(const std::string& name, std::string_view text) {
 }
 
 }  // namespace
+
+std::shared_ptr<Mesh> TemplateResources::LoadMesh(std::string_view path) {
+    if (path == "Builtin/Quad") {
+        // A unit square around the origin in the xy plane, its front towards
+        // -z (a camera looking along +z sees it), UV (0, 0) at the bottom left.
+        static const std::shared_ptr<Mesh> quad = [] {
+            auto mesh = std::make_shared<Mesh>();
+            mesh->SetName("Builtin/Quad");
+            mesh->SetVertices({{-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}});
+            mesh->SetNormals({{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}});
+            mesh->SetUVs(0, {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+            mesh->SetTriangles({0, 1, 2, 0, 2, 3});
+            return mesh;
+        }();
+        return quad;
+    }
+    throw ResourceNotFound(std::string(path), "mesh \"" + std::string(path) +
+                                                  "\": meshes are loaded from content bundles (data/ has Builtin/Quad)");
+}
 
 std::shared_ptr<TemplateResources> TemplateResources::Default() {
     static std::shared_ptr<TemplateResources> data = std::make_shared<DataResources>();

@@ -35,6 +35,7 @@ namespace kubrin {
 
 class Font;
 class Material;
+class Mesh;
 class Node;
 class Scene;
 class Sprite;
@@ -53,6 +54,9 @@ public:
     virtual std::shared_ptr<Texture2D> LoadTexture(std::string_view path) = 0;  // throws when missing
     virtual std::shared_ptr<Font> LoadFont(std::string_view path) = 0;          // throws when missing
     virtual std::shared_ptr<const class NodeTemplate> LoadTemplate(std::string_view path) = 0;
+    // Meshes come from content bundles; data/ has only the built-in
+    // "Builtin/Quad" (anything else throws).
+    virtual std::shared_ptr<Mesh> LoadMesh(std::string_view path);
     // The data/ folder through Resources (shared by every template from there).
     static std::shared_ptr<TemplateResources> Default();
 };

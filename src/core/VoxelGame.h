@@ -1,0 +1,158 @@
+#pragma once
+// VoxelGame: the colouring scene script the game screen talks to. On top of
+// the bare colouring rules of VoxelGameBase it restores and records a model's
+// progress in the record files, applies the model's authored pose, searches
+// hints and flies the camera to them, runs happy hour, fill-all and clear,
+// hands a finished model to the replay, and raises the pose-changed and
+// completed callbacks. In the developer scene "[Edit]VoxelGame" it also
+// walks through its test models and shows developer texts.
+//
+// [SECTION] Reset           ResetGame(model, target, onClick), RestoreFilledVoxels
+// [SECTION] Buttons         hint, happy hour, clear, fill all, centre, replay, models, info
+// [SECTION] Hints           CanHint, HintWithCurrentPalette, GetVoxelHint, CheckHintInRotation
+// [SECTION] Overrides       the hooks of VoxelGameBase
+//
+// Progress on disk: every voxel the player paints during one touch is
+// appended to the model's filled-voxel file (2-byte indices, in painting
+// order) when the finger lifts; the record counts the fill sequence.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/HintResult.h"
+#include "core/PaletteItem.h"
+#include "core/Trackball.h"
+#include "core/VoxelGameBase.h"
+#include "engine/Object.h"
+
+namespace kubrin {
+
+class HintEffect;
+class PalettesView;
+class IntegerFileRecorder;
+class ModelRecord;
+class SwipeEffect;
+class Text;
+class VoxelPlayback;
+template <class T> class ComponentType;
+
+class VoxelGame : public VoxelGameBase {
+public:
+    static constexpr std::array<float, 6> PresetHintPitch = {0, 0, 0, 0, -85, 85};
+    static constexpr std::array<float, 6> PresetHintYaw = {0, 90, 180, 270, 0, 0};
+    static constexpr const char* EDIT_SCENE_NAME = "[Edit]VoxelGame";
+
+    VoxelGame();
+    ~VoxelGame() override;
+
+    // [SECTION] Scene values
+    Ref<Text> m_ModelInfoText;              // optional developer text (voxel and triangle counts)
+    Ref<Text> m_TransformInfoText;          // optional developer text (pose values)
+    Ref<Node> m_TestVoxelModels;            // models of the developer scene
+    Ref<Text> m_PaletteRestCountText;       // the current palette's rest count
+    Ref<PalettesView> m_PalettesView;
+    Ref<Node> m_PaletteSwitcher;            // optional banner, swatches as children 0 and 1
+    Ref<Node> m_ModelsTransform;            // parent of the model nodes
+    Ref<HintEffect> m_HintEffect;
+    Ref<SwipeEffect> m_SwipeEffect;
+    Ref<Node> m_HappyTimeFillEffectObj;     // follows the model's transform
+    Ref<VoxelPlayback> m_VoxelPlayback;
+
+    // [SECTION] Callbacks and state set by the game screen
+    std::function<void(bool isInitPose)> OnTrackballPoseChanged;
+    std::function<void()> OnVoxelGameCompleted;
+    std::shared_ptr<ModelRecord> Record;    // the open model's record
+    bool IsHappyTimePrepare = false;        // the timed bonus is counting down: fills are refused
+
+    // [SECTION] Reset
+    // (The callback type shares its name with the click handler below, hence the namespace.)
+    void ResetGame(Node* voxelObject, Node* targetTransform, kubrin::OnPalettesViewItemClick onClick);
+    void ResetGame(Node* voxelObject, Node* targetTransform) override;   // with this game's click handler
+    void RestoreFilledVoxels(const std::string& fileName, Node* voxelObject);
+
+    // [SECTION] Buttons
+    bool CanHint() const;
+    void HintWithCurrentPalette();
+    void OnHintButton() { HintWithCurrentPalette(); }
+    void OnHappyHourButton();               // toggles happy hour
+    void OnClearClicked();
+    void OnFillAllClicked();
+    void OnCenterButtonClicked();
+    void StartPlayback(bool recordScreen);
+    void OnPalettesViewItemClick(int32_t id, bool value);
+    void OnNextModel() { OnSelectedModel(1); }
+    void OnPrevModel() { OnSelectedModel(-1); }
+    void OnSelectedModel(int delta);
+    void OnInfoBgClicked();
+    bool IsHappyHour() const { return mHappyHourPaletteBackup != 0; }
+
+    // [SECTION] Hints
+    bool GetVoxelHint(Voxel* voxel, bool motionToTarget, bool hintEffect);
+    void CheckHintInRotation(const Voxel& voxel, const Ray& ray, float pitch, float yaw, float scale,
+                             HintResult& result, MeshTriangles& triangles, MeshVertices& vertices,
+                             MeshNormals& normals);
+    static bool IsBetterHintResult(const HintResult& result, int32_t count, float maxArea, float total);
+    void CheckPoseChanged();
+
+    // [SECTION] Overrides of the colouring rules
+    bool FillVoxel(Voxel* voxel, bool fromTouch, MeshTriangles& triangles, MeshUVs& uv2) override;
+    void OnFilledVoxel(Voxel* voxel, bool fromTouch) override;
+    void OnTrackballTouchEnd() override;
+    void OnTrackballSwipe(const Vector3& pos) override;
+    void OnTrackballMotionStop(Trackball& trackball) override;
+    void UpdatePaletteViews(int32_t paletteRestCountChangedFlag) override;
+    void UpdatePaletteRestCount(int32_t palette, int32_t count, bool isCurrent) override;
+    bool SetPalette(int32_t palette, bool feedback) override;
+    void OnGameCompleted() override;
+    void OnTrackballTranslate(const Vector3& position) override;
+    void OnTrackballRotate(float pitch, float yaw) override;
+    void OnTrackballScale(float scale) override;
+    void OnTrackballLongClick(const Vector3& Pos) override;
+    void OnTrackballTransform(Trackball& trackball) override;
+    void Clear() override;
+
+    // [SECTION] Run-time state
+    std::unique_ptr<IntegerFileRecorder> mFilledVoxelsRecorder;
+    std::string mRecordPath;                        // PDD + "/FilledVoxels"
+    std::vector<int32_t> mFilledVoxelsOnTouch;      // painted since the last append
+    std::vector<uint16_t> mVoxelFillSequence;       // every filled voxel, in fill order
+    HintResult mHintResult;
+    float mInitPitch = Trackball::DefaultPitch, mInitYaw = Trackball::DefaultYaw;
+    Vector3 mInitPos;
+    bool mIsEditScene = false;
+    bool mInfoHided = false;
+    bool mFirstTimeToSelectModel = true;
+    int32_t mHappyHourPaletteBackup = 0;            // non-zero exactly while happy hour runs
+    int32_t mHappyHourElapsedTime = 0;              // seconds
+    bool mRestoring = false;                        // inside RestoreFilledVoxels
+    bool mReplayAnimated = true;                    // the developer scene's next replay
+
+    static void Describe(ComponentType<VoxelGame>& type);
+
+protected:
+    void Awake() override;
+    void Start() override;
+
+private:
+    // The developer scene's own wiring: its buttons by node name, and a
+    // finished model handed to the replay (animated after the last touch,
+    // at once when it was already finished on opening).
+    void AttachEditButtons();
+    void OnEditButtonClick(const std::string& name);
+    void OnEditModelCompleted();
+
+    Routine HappyHourRoutine();
+    void EndHappyHour();
+    void AppendTouchedVoxels();
+    void StopHintEffect();
+    void ShowModelInfo();   // the developer text of voxel and triangle counts
+    void WriteTransformInfo(const char* label, float value);
+    void ShowPaletteSwitcher(int32_t from, int32_t to);
+    void SetText(const Ref<Text>& text, const std::string& value);
+    kubrin::OnPalettesViewItemClick PaletteClickHandler();
+};
+
+}  // namespace kubrin

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/EditScene.h"
+#include "core/CoreComponents.h"
+#include "core/HintEffect.h"
+#include "core/PalettesView.h"
+#include "core/VoxelGame.h"
+#include "core/VoxelPlayback.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/MeshFilter.h"
+#include "engine/MeshRenderer.h"
+#include "engine/Paths.h"
+#include "engine/Scene.h"
+#include "engine/Singletons.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiSystem.h"
+#include "game/IntegerFileRecorder.h"
+#include "game/ModelRecord.h"
+#include "game/ModelRecordManager.h"
+#include "host/RecordingHost.h"
+#include "net/AppUtils.h"
+#include "core/CubeMesh.h"
+#include "core/TrackballHarness.h"
+#include "core/VoxelScene.h"
+
+using namespace kubrin;
+using test::CubeMesh;
+using test::FrameHarness;
+
+namespace {
+
+// One run of the app's developer scene: the real scene file, the UI toolkit
+// connected, input injected as the platform reports it.
+class EditRun {
+public:
+    explicit EditRun(const CubeMesh& cubes) {
+        Screen::Reset();   // 540 x 960
+        AppUtils::SetHost(&host);
+        RegisterCoreComponents();
+        UiSystem::Instance().Connect(frames.GetEngine());
+        std::string error;
+        const EditScene::ModelMaker model = [&cubes](Node* parent) {
+            Node* node = parent->GetScene().CreateNode("7", parent);
+            node->AddComponent<MeshFilter>(test::MakeMesh(cubes));
+            auto material = std::make_shared<Material>();
+            material->SetTexture("_MainTex", test::MakePalette(cubes));
+            node->AddComponent<MeshRenderer>(material);
+            return node;
+        };
+        if (!EditScene::Open(frames.GetEngine(), {model}, error)) ADD_FAILURE() << error;
+        frames.Step();   // the first frame: the scene starts and shows the model
+        game = frames.GetScene().Find("/VoxelGameScene/VoxelGame", true)->GetComponent<VoxelGame>();
+    }
+    ~EditRun() { AppUtils::SetHost(nullptr); }
+
+    Vector2 CentreOf(const std::string& path) {
+        Node* node = frames.GetScene().Find(path, true);
+        EXPECT_NE(node, nullptr) << path;
+        const Rect r = RectTransform::Of(node)->ScreenRect();
+        return Vector2(r.x + r.width / 2, r.y + r.height / 2);
+    }
+    void Tap(Vector2 p) {
+        FrameHarness::Down(1, p);
+        frames.Step();
+        FrameHarness::Up(1, p);
+        frames.Steps(2);   // the tap, then the touch end
+    }
+    // The wheel, as a mouse user zooms: a pinch around the cursor.
+    void Zoom(float notches) {
+        Input::InjectWheel(notches, Vector2(270, 480));
+        frames.Steps(40);
+    }
+    Vector2 ScreenPointOf(const Voxel& voxel) {
+        const Vector3 local = voxel.Origin + Voxel::Normals[5] * 0.5f;
+        const Vector3 world = game->mVoxelObject->LocalToWorldMatrix().MultiplyPoint(local);
+        const Vector3 screen = game->m_Camera->WorldToScreenPoint(world);
+        return Vector2(screen.x, screen.y);
+    }
+    void PaintPalette(int32_t palette) {
+        // Copies: painting reorders the palette's list.
+        const std::vector<VoxelRef> voxels = game->mPaletteVoxels[static_cast<size_t>(palette)];
+        for (const VoxelRef& v : voxels) Tap(ScreenPointOf(*v));
+    }
+    VoxelPlayback* Playback() {
+        return frames.GetScene().Find("/VoxelGameScene/VoxelPlayback", true)->GetComponent<VoxelPlayback>();
+    }
+
+    Log::Capture quiet;
+    RecordingHost host;
+    FrameHarness frames;
+    VoxelGame* game = nullptr;
+};
+
+class EditSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Singletons::ResetAll();
+        std::string pattern = (std::filesystem::temp_directory_path() / "kubrin-edit-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        mDir = pattern;
+        Paths::Set(mDir, mDir / "cache");   // shipped resources: the source data/ folder
+    }
+    void TearDown() override {
+        Singletons::ResetAll();
+        std::error_code ec;
+        std::filesystem::remove_all(mDir, ec);
+    }
+    std::vector<int32_t> FileItems() {
+        IntegerFileRecorder reader(mDir / "FilledVoxels", 2);
+        reader.SetFileName("7");
+        return reader.Read();
+    }
+
+    std::filesystem::path mDir;
+};
+
+// A wall of 10 x 2 voxels facing the camera, palettes by column: 1, 2, 1, 2, ...
+CubeMesh SmallModel() { return test::Wall(10, 2, 2); }
+
+TEST_F(EditSceneTest, PlayedWithTheMouseFromZoomToReplayAndBack) {
+    {
+        EditRun run(SmallModel());
+        VoxelGame& game = *run.game;
+        ASSERT_EQ(game.mVoxels.size(), 20u);
+        ASSERT_EQ(game.mCurPalette, 1);
+        ASSERT_TRUE(game.Record) << "the developer scene keeps its progress under record 0";
+        EXPECT_EQ(game.Record->Id(), 0);
+
+        // The panels slide away, then the wheel zooms past the number threshold.
+        run.Tap(run.CentreOf("/VoxelGameScene/VoxelGameCanvas/info_bg"));
+        EXPECT_TRUE(game.mInfoHided);
+        run.Zoom(4);
+        EXPECT_GT(game.m_Trackball->Scale(), VoxelGameBase::ScaleForDisplayNumber);
+
+        run.PaintPalette(1);
+        EXPECT_EQ(game.mPaletteRestCount[1], 0);
+        EXPECT_EQ(game.mCurPalette, 2) << "the next palette is selected when one is done";
+        PalettesView* view = game.m_PalettesView.Get();
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->GetItem(1)->IsDone());
+        EXPECT_TRUE(game.m_PaletteSwitcher->ActiveSelf()) << "the banner shows the change";
+        EXPECT_EQ(FileItems().size(), 10u);
+    }
+    {
+        // Quit and reopen: palette 1 is still painted and palette 2 is current.
+        EditRun run(SmallModel());
+        VoxelGame& game = *run.game;
+        EXPECT_EQ(game.mPaletteRestCount[1], 0);
+        EXPECT_EQ(game.mTotalRestCount, 10);
+        EXPECT_EQ(game.mCurPalette, 2);
+
+        run.Tap(run.CentreOf("/VoxelGameScene/VoxelGameCanvas/info_bg"));
+        run.Zoom(4);
+        run.PaintPalette(2);
+        EXPECT_FALSE(game.GetNode().ActiveSelf()) << "completion hands the model to the replay";
+        VoxelPlayback* playback = run.Playback();
+        EXPECT_TRUE(playback->GetNode().ActiveSelf());
+        EXPECT_EQ(playback->VoxelCount(), 20);
+        bool ended = false;
+        playback->SetOnPlaybackCompleted([&] { ended = true; });
+        run.frames.Steps(11 * 60);
+        EXPECT_TRUE(ended) << "the replay ends after about ten seconds";
+        EXPECT_EQ(playback->CurrentVoxel(), 20);
+    }
+    {
+        // Reopened once more, the finished model is shown at once.
+        EditRun run(SmallModel());
+        EXPECT_TRUE(run.Playback()->GetNode().ActiveSelf());
+        ModelRecordManager::Destroy();
+        const auto record = ModelRecordManager::GetInstance().GetRecord(0);
+        EXPECT_TRUE(record->IsCompleted());
+        EXPECT_EQ(record->voxelFilled, 20);
+        EXPECT_EQ(FileItems().size(), 20u);
+    }
+}
+
+TEST_F(EditSceneTest, ButtonsReachTheGame) {
+    EditRun run(SmallModel());
+    VoxelGame& game = *run.game;
+    run.Tap(run.CentreOf("/VoxelGameScene/VoxelGameCanvas/Buttons/button_happy_hour"));
+    EXPECT_TRUE(game.IsHappyHour());
+    EXPECT_FALSE(game.m_PalettesView->GetNode().ActiveSelf());
+    run.Tap(run.CentreOf("/VoxelGameScene/VoxelGameCanvas/Buttons/button_happy_hour"));
+    EXPECT_FALSE(game.IsHappyHour());
+
+    // A tap on a swatch of the strip makes its palette current.
+    const Rect swatch = RectTransform::Of(game.m_PalettesView->GetItem(2)->GetNode())->ScreenRect();
+    run.Tap(Vector2(swatch.x + swatch.width / 2, swatch.y + swatch.height / 2));
+    EXPECT_EQ(game.mCurPalette, 2);
+
+    run.Tap(run.CentreOf("/VoxelGameScene/VoxelGameCanvas/Buttons/button_hint"));
+    EXPECT_TRUE(game.mHintResult.hintingVoxel);
+    EXPECT_TRUE(game.m_HintEffect->IsShown());
+
+    run.Tap(run.CentreOf("/VoxelGameScene/VoxelGameCanvas/Buttons/button_fill_all"));
+    run.frames.Step();
+    EXPECT_TRUE(run.Playback()->GetNode().ActiveSelf()) << "fill all completes the model";
+
+    run.Tap(run.CentreOf("/VoxelGameScene/VoxelGameCanvas/Buttons/button_clear"));
+    EXPECT_TRUE(game.GetNode().ActiveSelf());
+    EXPECT_FALSE(run.Playback()->GetNode().ActiveSelf());
+    EXPECT_EQ(game.mTotalRestCount, 20);
+    EXPECT_TRUE(FileItems().empty());
+}
+
+TEST_F(EditSceneTest, NodeNamesOfModels) {
+    EXPECT_EQ(EditScene::NodeNameOf("1001.cat"), "1001");
+    EXPECT_EQ(EditScene::NodeNameOf("1.teapot"), "teapot");
+    EXPECT_EQ(EditScene::NodeNameOf("teapot"), "teapot");
+}
+
+}  // namespace

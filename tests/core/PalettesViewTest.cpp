@@ -1,0 +1,301 @@
+// The palette strip built from the shipped templates: swatches, selection
+// through the toggle group, the scroll target and its spring, the tick.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "core/CoreComponents.h"
+#include "core/PaletteItem.h"
+#include "core/PalettesView.h"
+#include "engine/Camera.h"
+#include "engine/Log.h"
+#include "engine/NodeTemplate.h"
+#include "engine/RenderPipeline.h"
+#include "engine/Window.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiFixture.h"
+
+namespace kubrin {
+namespace {
+
+// The shipped strip and swatch: 176 wide, padding 24 + 24, spacing 8.
+constexpr float kItem = 176.0f, kPad = 24.0f, kSpacing = 8.0f;
+
+std::vector<Color> Colours(int count) {
+    std::vector<Color> colours = {Color::Black()};
+    for (int i = 1; i <= count; ++i)
+        colours.emplace_back(static_cast<float>(i) / static_cast<float>(count), 0.3f, 0.9f, 1.0f);
+    return colours;
+}
+
+class PalettesViewTest : public test::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        RegisterCoreComponents();
+        Node* strip = NodeTemplate::Load("UIRes/Palette/PalettesView")->Instantiate(mCanvas);
+        view = strip->GetComponent<PalettesView>();
+        ASSERT_NE(view, nullptr);
+        scroll = strip->GetComponent<ScrollRect>();
+        icon = Scene().CreateNode("RestCountIcon", mCanvas)->AddComponent<Image>();
+        view->m_RestCountIcon = icon;
+        Update();
+    }
+
+    // The strip as wide as `width` canvas units (it stretches across the screen otherwise).
+    void SetStripWidth(float width) {
+        RectTransform& rt = *RectTransform::Of(view->GetNode());
+        rt.SetAnchorMin({0.5f, 0.0f});
+        rt.SetAnchorMax({0.5f, 0.0f});
+        rt.SetSizeDelta({width, 216.0f});
+    }
+
+    void Init(int colours) {
+        clicks.clear();
+        view->Init(Colours(colours), [this](int32_t id, bool value) { clicks.emplace_back(id, value); });
+        Update();
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) mEngine.Step(1.0f / 60.0f);
+    }
+    bool IsOn(int32_t palette) const { return view->GetItem(palette)->m_Toggle->IsOn(); }
+    float Expected(int32_t palette) const {
+        const float k = static_cast<float>(palette - 1);
+        const float centre = kPad + (k + 0.5f) * kItem + static_cast<float>(palette - 2) * kSpacing;
+        return std::clamp((centre - 0.5f * view->ViewportWidth()) / (view->ContentWidth() - view->ViewportWidth()),
+                          0.0f, 1.0f);
+    }
+
+    PalettesView* view = nullptr;
+    ScrollRect* scroll = nullptr;
+    Image* icon = nullptr;
+    std::vector<std::pair<int32_t, bool>> clicks;
+};
+
+TEST_F(PalettesViewTest, InitBuildsOneSwatchPerPaletteWithPaletteOneOn) {
+    Init(12);
+    ASSERT_EQ(view->ItemCount(), 12);
+    const std::vector<Color> colours = Colours(12);
+    for (int32_t p = 1; p <= 12; ++p) {
+        PaletteItem* item = view->GetItem(p);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->id, p);
+        EXPECT_EQ(item->m_Text->GetText(), std::to_string(p));
+        EXPECT_EQ(item->m_Image->GetColor(), colours[static_cast<size_t>(p)]);
+        EXPECT_EQ(IsOn(p), p == 1) << p;
+    }
+    EXPECT_TRUE(clicks.empty()) << "building raises nothing";
+    EXPECT_FLOAT_EQ(view->ItemWidth(), kItem);
+    EXPECT_FLOAT_EQ(view->ContentWidth(), 2 * kPad + 12 * kItem + 11 * kSpacing);
+    EXPECT_FLOAT_EQ(view->ViewportWidth(), 1080.0f);
+    EXPECT_FLOAT_EQ(scroll->HorizontalNormalizedPosition(), 0.0f);
+
+    // A new model replaces the strip; one colour gives one swatch.
+    Init(1);
+    EXPECT_EQ(view->ItemCount(), 1);
+    EXPECT_FLOAT_EQ(view->ContentWidth(), 2 * kPad + kItem);
+    EXPECT_TRUE(IsOn(1));
+    EXPECT_EQ(view->Group()->Toggles().size(), 1u);
+}
+
+TEST_F(PalettesViewTest, TappingASwatchReportsItAndSwitchesTheOthersOff) {
+    Init(5);
+    view->GetItem(3)->m_Toggle->SetIsOn(true);   // what a tap does
+    EXPECT_TRUE(IsOn(3));
+    EXPECT_FALSE(IsOn(1));
+    EXPECT_EQ(clicks, (std::vector<std::pair<int32_t, bool>>{{1, false}, {3, true}}));
+}
+
+TEST_F(PalettesViewTest, SelectWithFeedbackSwitchesOnScrollsAndTintsTheIcon) {
+    Init(12);
+    view->Select(9, true);
+    EXPECT_TRUE(IsOn(9));
+    EXPECT_FALSE(IsOn(1));
+    EXPECT_EQ(clicks.back(), (std::pair<int32_t, bool>{9, true}));
+    EXPECT_EQ(icon->GetColor(), view->GetItem(9)->GetColor());
+    EXPECT_NEAR(view->ScrollSpring().Target(), Expected(9), 1e-6f);
+    EXPECT_GT(view->ScrollSpring().Target(), 0.0f);
+
+    // Without feedback only the icon follows.
+    clicks.clear();
+    view->Select(4, false);
+    EXPECT_TRUE(IsOn(9));
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_EQ(icon->GetColor(), view->GetItem(4)->GetColor());
+
+    // Outside the strip: nothing at all.
+    const Color tint = icon->GetColor();
+    for (int32_t palette : {0, -1, 13}) {
+        view->Select(palette, true);
+        view->SetDone(palette);
+    }
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_TRUE(IsOn(9));
+    EXPECT_EQ(icon->GetColor(), tint);
+}
+
+TEST_F(PalettesViewTest, SelectingWhileTheStripIsHiddenStillLeavesOneSwatchOn) {
+    Init(5);
+    view->GetNode().SetActive(false);   // hidden during the timed bonus
+    view->Select(4, true);
+    view->GetNode().SetActive(true);
+    Frames(2);
+    for (int32_t p = 1; p <= 5; ++p) EXPECT_EQ(IsOn(p), p == 4) << p;
+    EXPECT_EQ(clicks, (std::vector<std::pair<int32_t, bool>>{{4, true}, {1, false}}));
+}
+
+TEST_F(PalettesViewTest, ScrollTargetCentresTheSwatchWithinTheEnds) {
+    Init(12);   // content 2192 wide in a 1080 strip
+    struct Case {
+        int32_t palette;
+        float want;
+    };
+    const float travel = view->ContentWidth() - view->ViewportWidth();
+    const Case cases[] = {
+        {1, 0.0f},   // left of the middle: clamped to the start
+        {6, (kPad + 5.5f * kItem + 4 * kSpacing - 540.0f) / travel},
+        {12, 1.0f},  // clamped to the end
+    };
+    for (const Case& c : cases) EXPECT_NEAR(view->ScrollTarget(c.palette), c.want, 1e-6f) << c.palette;
+
+    // Content exactly as wide as the strip: nothing to scroll, aim at the start.
+    SetStripWidth(2 * kPad + 5 * kItem + 4 * kSpacing);
+    Init(5);
+    ASSERT_FLOAT_EQ(view->ContentWidth(), view->ViewportWidth());
+    for (int32_t p = 1; p <= 5; ++p) EXPECT_EQ(view->ScrollTarget(p), 0.0f) << p;
+    view->Select(5, true);
+    Frames(30);
+    EXPECT_FALSE(std::isnan(scroll->HorizontalNormalizedPosition()));
+}
+
+TEST_F(PalettesViewTest, TheSpringScrollsSmoothlyThenLetsThePlayerDrag) {
+    Init(12);
+    view->Select(12, true);
+    std::vector<float> positions;
+    for (int i = 0; i < 120 && !view->ScrollSpring().Finished(); ++i) {
+        Frames(1);
+        positions.push_back(scroll->HorizontalNormalizedPosition());
+    }
+    ASSERT_TRUE(view->ScrollSpring().Finished());
+    ASSERT_GT(positions.size(), 5u) << "more than a jump";
+    for (size_t i = 1; i < positions.size(); ++i) EXPECT_GE(positions[i], positions[i - 1] - 1e-6f) << i;
+    EXPECT_NEAR(positions.back(), 1.0f, 1e-3f);
+    EXPECT_LT(positions.front(), 0.5f);
+
+    // At rest the spring no longer holds the strip.
+    scroll->SetHorizontalNormalizedPosition(0.25f);
+    Frames(10);
+    EXPECT_NEAR(scroll->HorizontalNormalizedPosition(), 0.25f, 1e-3f);
+
+    // The next choice starts from where the player left it.
+    view->Select(6, true);
+    EXPECT_NEAR(view->ScrollSpring().Value(), 0.25f, 1e-3f);
+}
+
+TEST_F(PalettesViewTest, NumbersAreLightOnDarkSwatchesAndDarkFromGreyLevelPointThreeThree) {
+    Init(3);
+    PaletteItem* item = view->GetItem(2);
+    // The lightest grey still below 0.33, and the first at 0.33 exactly.
+    float v = 0.33f;
+    while (PaletteItem::GreyLevel(Color(v, v, v)) >= PaletteItem::DarkGreyLevel) v = std::nextafter(v, 0.0f);
+    float at = v;
+    while (PaletteItem::GreyLevel(Color(at, at, at)) < PaletteItem::DarkGreyLevel) at = std::nextafter(at, 1.0f);
+    struct Case {
+        Color colour;
+        bool light;
+    };
+    const Case cases[] = {
+        {Color::Black(), true}, {Color(0.1f, 0.2f, 0.6f), true}, {Color(v, v, v), true},
+        {Color(at, at, at), false}, {Color(1.0f, 0.85f, 0.1f), false}, {Color::White(), false},
+    };
+    for (const Case& c : cases) {
+        item->SetColor(c.colour);
+        const Color want = c.light ? item->m_LightColor : item->m_DarkColor;
+        EXPECT_EQ(item->m_Text->GetColor(), want) << PaletteItem::GreyLevel(c.colour);
+        EXPECT_EQ(item->m_Finished->GetColor(), want);
+        EXPECT_EQ(item->m_Image->GetColor(), c.colour);
+    }
+    EXPECT_FALSE(item->m_LightColor == item->m_DarkColor);
+}
+
+TEST_F(PalettesViewTest, AFinishedPaletteShowsItsTickOrACheckSign) {
+    Init(3);
+    PaletteItem* item = view->GetItem(2);
+    EXPECT_FALSE(item->m_Finished->GetNode().ActiveSelf());
+    view->SetDone(2);
+    EXPECT_TRUE(item->m_Finished->GetNode().ActiveSelf());
+    EXPECT_FALSE(item->m_Text->GetNode().ActiveSelf());
+    EXPECT_TRUE(view->GetItem(1)->m_Text->GetNode().ActiveSelf());
+
+    // A swatch without a tick image writes the sign instead of the number.
+    PaletteItem* plain = view->GetItem(3);
+    plain->m_Finished = nullptr;
+    plain->SetDone();
+    EXPECT_EQ(plain->m_Text->GetText(), "\u221A");
+    EXPECT_TRUE(plain->m_Text->GetNode().ActiveSelf());
+}
+
+// The shipped swatch on screen: the palette colour on the face, the number
+// in the ink the grey level picks, the selection ring around swatch 1 only.
+TEST(PalettesViewDrawing, SwatchesShowTheirColourAndTheRingMarksTheCurrentOne) {
+    std::string error;
+    WindowOptions o;
+    o.headless = true;
+    o.width = 540;
+    o.height = 960;
+    std::unique_ptr<Window> window;
+    {
+        Log::Capture quiet;
+        window = Window::Create(o, &error);
+    }
+    if (!window) GTEST_SKIP() << "no headless EGL device: " << error;
+
+    Engine engine;
+    RenderPipeline::Attach(engine);
+    UiSystem::Instance().Connect(engine);
+    RegisterCoreComponents();
+    auto* camera = engine.GetScene().CreateNode("Camera")->AddComponent<Camera>();
+    camera->SetClearFlags(CameraClearFlags::SolidColor);
+    camera->SetBackgroundColor(Color::Black());
+    Node* canvas = engine.GetScene().CreateNode("Canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<CanvasScaler>();
+    auto* view = NodeTemplate::Load("UIRes/Palette/PalettesView")->Instantiate(canvas)->GetComponent<PalettesView>();
+    engine.StepFrames(1, 1.0f / 60.0f);
+    const std::vector<Color> colours = {Color::Black(), Color(0.9f, 0.2f, 0.15f), Color(0.1f, 0.6f, 0.3f),
+                                        Color(0.2f, 0.3f, 0.9f)};
+    view->Init(colours, {});
+    engine.StepFrames(2, 1.0f / 60.0f);
+
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(window->ReadPixels(rgba, w, h));
+    auto at = [&](int x, int y) {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+        return Color32(p[0], p[1], p[2], 255);
+    };
+    for (int32_t p = 1; p <= 3; ++p) {
+        SCOPED_TRACE(p);
+        const Rect face = RectTransform::Of(view->GetItem(p)->m_Image->GetNode())->ScreenRect();
+        // Left of the number, halfway up: the face in the palette colour.
+        const Color32 c = at(static_cast<int>(face.x + face.width * 0.15f), static_cast<int>(face.y + face.height * 0.5f));
+        const Color32 want(colours[static_cast<size_t>(p)]);
+        EXPECT_NEAR(c.r, want.r, 24);
+        EXPECT_NEAR(c.g, want.g, 24);
+        EXPECT_NEAR(c.b, want.b, 24);
+        // Between the face and the ring: accent only around the current swatch.
+        const Color32 ring = at(static_cast<int>(face.x - 7), static_cast<int>(face.y + face.height * 0.5f));
+        const bool accent = ring.b > 200 && ring.r < 160;
+        EXPECT_EQ(accent, p == 1) << int(ring.r) << "," << int(ring.g) << "," << int(ring.b);
+    }
+}
+
+}  // namespace
+}  // namespace kubrin
