@@ -102,7 +102,7 @@ struct BinaryNode {
 
 struct BuildJob {
     uint32_t node;
-    Box centroids;  // bounds of the primitives' Centroid2
+    Box centroids;  // bounds of the primitives' Centroid2, or a little wider
 };
 
 // Binned SAH into a binary tree whose leaves hold at most kMaxLeafQuads
@@ -129,7 +129,8 @@ void BuildBinary(std::vector<PrimRef>& refs, std::vector<PrimRef>& scratch, std:
         jobs.pop_back();
         const BinaryNode parent = nodes[job.node];
         const uint32_t first = parent.first, n = parent.count;
-        if (n <= 1) continue;
+        // One block is a leaf: a split costs a node visit more than that.
+        if (n <= 4 && kBlockCost <= kNodeCost) continue;
         PrimRef* src = buffers[parent.buffer];
 
         // Small nodes get fewer bins: the plane sweep would cost more than
@@ -213,14 +214,13 @@ void BuildBinary(std::vector<PrimRef>& refs, std::vector<PrimRef>& scratch, std:
                 const bool goesLeft = (c[bestAxis] - o) * s < limit;
                 dst[l] = p;
                 dst[r] = p;
-                const I4 m = I4{} - static_cast<int32_t>(goesLeft);  // all ones when left
-                leftCentroids.min = m ? Min4(leftCentroids.min, c) : leftCentroids.min;
-                leftCentroids.max = m ? Max4(leftCentroids.max, c) : leftCentroids.max;
-                rightCentroids.min = m ? rightCentroids.min : Min4(rightCentroids.min, c);
-                rightCentroids.max = m ? rightCentroids.max : Max4(rightCentroids.max, c);
                 l += goesLeft;
                 r -= !goesLeft;
             }
+            // The children's boxes bound their centroids closely enough for
+            // binning, and tracking the exact bounds here costs more.
+            leftCentroids = {bestLeft.min + bestLeft.min, bestLeft.max + bestLeft.max};
+            rightCentroids = {bestRight.min + bestRight.min, bestRight.max + bestRight.max};
             left = {bestLeft, first, l - first, parent.buffer ^ 1, 0};
             right = {bestRight, l, first + n - l, parent.buffer ^ 1, 0};
         } else {
@@ -428,18 +428,25 @@ void TriangleBVH::Build(std::span<const Vector3> positions, std::span<const uint
     mBuilt = true;
     const size_t triangleCount = indices.size() / 3;
 
-    // Hittable: indices in range, finite, with a normal of non-zero length.
-    auto usable = [&](size_t t) {
+    // A triangle's corners, and whether it can be hit: indices in range,
+    // finite, with a normal of non-zero length.
+    struct Corners {
+        Vector3 v[3];
+        bool usable = false;
+    };
+    auto load = [&](size_t t, Corners& c) {
         const size_t ia = indices[3 * t], ib = indices[3 * t + 1], ic = indices[3 * t + 2];
-        if (ia >= positions.size() || ib >= positions.size() || ic >= positions.size()) return false;
-        const Vector3 e1 = positions[ib] - positions[ia], e2 = positions[ic] - positions[ia];
+        c.usable = ia < positions.size() && ib < positions.size() && ic < positions.size();
+        if (!c.usable) return;
+        c.v[0] = positions[ia], c.v[1] = positions[ib], c.v[2] = positions[ic];
+        const Vector3 e1 = c.v[1] - c.v[0], e2 = c.v[2] - c.v[0];
         const float n[3] = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
         const float n2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-        return n2 > 0 && std::isfinite(n2);
+        c.usable = n2 > 0 && std::isfinite(n2);
     };
-    auto vertex = [&](size_t t, unsigned k) -> const Vector3& { return positions[indices[3 * t + k % 3]]; };
     // Exactly the same point (Vector3's == allows a small distance).
     auto same = [](const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    static constexpr unsigned kNext[3] = {1, 2, 0};
 
     // Pair each triangle with the next when they share an edge, travelled
     // in opposite directions (consistent winding): the two faces of a voxel
@@ -448,44 +455,42 @@ void TriangleBVH::Build(std::span<const Vector3> positions, std::span<const uint
     std::vector<PrimRef> refs;
     quads.reserve(triangleCount / 2 + 1);
     refs.reserve(triangleCount / 2 + 1);
-    bool nextUsable = triangleCount > 0 && usable(0);
+    Corners current, next;
+    if (triangleCount > 0) load(0, current);
     for (size_t t = 0; t < triangleCount;) {
-        const bool thisUsable = nextUsable;
-        nextUsable = t + 1 < triangleCount && usable(t + 1);
-        if (!thisUsable) {
+        next.usable = false;
+        if (t + 1 < triangleCount) load(t + 1, next);
+        if (!current.usable) {
+            current = next;
             ++t;
             continue;
         }
         Quad q{};
-        const Vector3* p[4];
         q.index[0] = static_cast<uint32_t>(t);
         q.index[1] = kEmpty;
-        p[0] = &vertex(t, 0), p[1] = &vertex(t, 1), p[2] = &vertex(t, 2), p[3] = p[2];
-        if (nextUsable) {
+        Vector3 p[4] = {current.v[0], current.v[1], current.v[2], current.v[2]};
+        if (next.usable) {
             // Edge k -> k + 1 of this triangle against edge j -> j + 1 of the next.
             for (unsigned k = 0; k < 3 && q.index[1] == kEmpty; ++k)
                 for (unsigned j = 0; j < 3; ++j) {
-                    if (!same(vertex(t + 1, j), vertex(t, k + 1)) || !same(vertex(t + 1, j + 1), vertex(t, k))) continue;
+                    if (!same(next.v[j], current.v[kNext[k]]) || !same(next.v[kNext[j]], current.v[k])) continue;
                     // p0 = this k + 1, p2 = this k: the shared diagonal.
-                    q.rotation[0] = static_cast<uint8_t>((k + 1) % 3);
+                    q.rotation[0] = static_cast<uint8_t>(kNext[k]);
                     q.rotation[1] = static_cast<uint8_t>(j);
                     q.index[1] = static_cast<uint32_t>(t + 1);
-                    p[0] = &vertex(t, k + 1), p[1] = &vertex(t, k + 2), p[2] = &vertex(t, k);
-                    p[3] = &vertex(t + 1, j + 2);
+                    p[0] = current.v[kNext[k]], p[1] = current.v[kNext[kNext[k]]], p[2] = current.v[k];
+                    p[3] = next.v[kNext[kNext[j]]];
                     break;
                 }
         }
         PrimRef r;
         float extent = 0, magnitude = 0;
         for (int k = 0; k < 3; ++k) {
-            float lo = kInf, hi = -kInf;
-            for (int i = 0; i < 4; ++i) {
-                q.p[i][k] = (*p[i])[k];
-                lo = std::min(lo, q.p[i][k]);
-                hi = std::max(hi, q.p[i][k]);
-            }
+            for (int i = 0; i < 4; ++i) q.p[i][k] = p[i][k];
+            const float lo = std::min(std::min(q.p[0][k], q.p[1][k]), std::min(q.p[2][k], q.p[3][k]));
+            const float hi = std::max(std::max(q.p[0][k], q.p[1][k]), std::max(q.p[2][k], q.p[3][k]));
             extent = std::max(extent, hi - lo);
-            magnitude = std::max({magnitude, std::fabs(lo), std::fabs(hi)});
+            magnitude = std::max(magnitude, std::max(std::fabs(lo), std::fabs(hi)));
             r.box.min[k] = lo;
             r.box.max[k] = hi;
         }
@@ -497,12 +502,16 @@ void TriangleBVH::Build(std::span<const Vector3> positions, std::span<const uint
         r.SetId(static_cast<uint32_t>(quads.size()));
         quads.push_back(q);
         refs.push_back(r);
-        mTriangleCount += q.index[1] == kEmpty ? 1 : 2;
-        if (q.index[1] != kEmpty) {
-            ++t;
-            nextUsable = t + 1 < triangleCount && usable(t + 1);
+        if (q.index[1] == kEmpty) {
+            mTriangleCount += 1;
+            current = next;
+            t += 1;
+        } else {
+            mTriangleCount += 2;
+            t += 2;
+            current.usable = false;
+            if (t < triangleCount) load(t, current);
         }
-        ++t;
     }
     if (refs.empty()) return;
 
