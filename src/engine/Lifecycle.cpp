@@ -32,6 +32,15 @@ namespace kubrin {
 
 namespace {
 
+// Moves the owning pointer of `object` out of `list` (which must hold it).
+template <class List, class T>
+auto TakeOwned(List& list, T& object) {
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &object; });
+    auto owned = std::move(*it);
+    list.erase(it);
+    return owned;
+}
+
 // [SECTION] Hook calls
 
 template <class F>
@@ -245,10 +254,7 @@ bool Lifecycle::DestroyNow(Object& object) {
         }
         c.mDestroying = true;
         Teardown(c);
-        auto it = std::find_if(node.mComponents.begin(), node.mComponents.end(),
-                               [&](const auto& p) { return p.get() == &c; });
-        std::unique_ptr<Component> owned = std::move(*it);
-        node.mComponents.erase(it);
+        std::unique_ptr<Component> owned = TakeOwned(node.mComponents, c);
         Release(c);
         return true;
     }
@@ -269,9 +275,7 @@ bool Lifecycle::DestroyNow(Object& object) {
     Ref<Node> parent(node.mParent);
     Teardown(node);
     Node::NodeList& list = node.SiblingList();
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &node; });
-    std::unique_ptr<Node> owned = std::move(*it);
-    list.erase(it);
+    std::unique_ptr<Node> owned = TakeOwned(list, node);
     Release(node);
     owned.reset();
     if (parent && !parent->IsDestroyed()) ChildrenChanged(*parent);
@@ -284,20 +288,14 @@ void Lifecycle::Teardown(Node& node) {
         Node& child = *node.mChildren.back();
         if (!child.mDestroying) MarkDestroying(child);  // added during the teardown
         Teardown(child);
-        auto it = std::find_if(node.mChildren.begin(), node.mChildren.end(),
-                               [&](const auto& p) { return p.get() == &child; });
-        std::unique_ptr<Node> owned = std::move(*it);
-        node.mChildren.erase(it);
+        std::unique_ptr<Node> owned = TakeOwned(node.mChildren, child);
         Release(child);
     }
     while (!node.mComponents.empty()) {
         Component& c = *node.mComponents.back();
         c.mDestroying = true;
         Teardown(c);
-        auto it = std::find_if(node.mComponents.begin(), node.mComponents.end(),
-                               [&](const auto& p) { return p.get() == &c; });
-        std::unique_ptr<Component> owned = std::move(*it);
-        node.mComponents.erase(it);
+        std::unique_ptr<Component> owned = TakeOwned(node.mComponents, c);
         Release(c);
     }
 }
