@@ -1,6 +1,7 @@
 // The palette strip built from the shipped templates: swatches, selection
 // through the toggle group, the scroll target and its spring, the tick.
 #include <gtest/gtest.h>
+#include "engine/HeadlessWindow.h"
 
 #include <cmath>
 #include <utility>
@@ -246,15 +247,7 @@ TEST_F(PalettesViewTest, AFinishedPaletteShowsItsTickOrACheckSign) {
 // in the ink the grey level picks, the selection ring around swatch 1 only.
 TEST(PalettesViewDrawing, SwatchesShowTheirColourAndTheRingMarksTheCurrentOne) {
     std::string error;
-    WindowOptions o;
-    o.headless = true;
-    o.width = 540;
-    o.height = 960;
-    std::unique_ptr<Window> window;
-    {
-        Log::Capture quiet;
-        window = Window::Create(o, &error);
-    }
+    std::unique_ptr<Window> window = test::CreateHeadlessWindow(540, 960, error);
     if (!window) GTEST_SKIP() << "no headless EGL device: " << error;
 
     Engine engine;

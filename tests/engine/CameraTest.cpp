@@ -1,6 +1,7 @@
 #include "engine/Camera.h"
 
 #include <gtest/gtest.h>
+#include "engine/HeadlessWindow.h"
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -109,12 +110,7 @@ TEST_F(CameraMath, MainIsTheCameraTaggedMainCamera) {
 class CameraRendering : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        Log::Capture quiet;
-        WindowOptions o;
-        o.headless = true;
-        o.width = 32;
-        o.height = 32;
-        sWindow = Window::Create(o, &sError).release();
+        sWindow = test::CreateHeadlessWindow(32, 32, sError).release();
     }
     static void TearDownTestSuite() {
         RenderTexture::ClearPool();

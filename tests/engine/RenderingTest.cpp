@@ -1,6 +1,7 @@
 // Rendering on the headless EGL device: culling, the voxel shaders, render
 // textures and read-back. Skips when no EGL device can be made.
 #include <gtest/gtest.h>
+#include "engine/HeadlessWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,12 +62,7 @@ enum class FaceState { Filled, Unfilled, Highlighted };
 class Rendering : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        Log::Capture quiet;
-        WindowOptions o;
-        o.headless = true;
-        o.width = kSize;
-        o.height = kSize;
-        sWindow = Window::Create(o, &sError).release();
+        sWindow = test::CreateHeadlessWindow(kSize, kSize, sError).release();
     }
     static void TearDownTestSuite() {
         RenderTexture::ClearPool();

@@ -2,6 +2,7 @@
 // Japanese, Korean) put ink where their rectangles are, clipped lists stay
 // inside their viewport. Skips without an EGL device or the fonts.
 #include <gtest/gtest.h>
+#include "engine/HeadlessWindow.h"
 
 #include <set>
 #include <string>
@@ -43,15 +44,7 @@ TEST(UiRenderTest, SampleScreenLabelsHaveRealGlyphs) {
 
 TEST(UiRenderTest, SampleScreenLabelsPutInkOnScreen) {
     std::string error;
-    WindowOptions o;
-    o.headless = true;
-    o.width = 540;
-    o.height = 960;
-    std::unique_ptr<Window> window;
-    {
-        Log::Capture quiet;
-        window = Window::Create(o, &error);
-    }
+    std::unique_ptr<Window> window = test::CreateHeadlessWindow(540, 960, error);
     if (!window) GTEST_SKIP() << "no headless EGL device: " << error;
     if (!test::LoadFontOrNull("Font/DefaultBold")) GTEST_SKIP() << test::kFontSkipMessage;
 
