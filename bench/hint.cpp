@@ -26,11 +26,11 @@
 #include "../tests/core/VoxelScene.h"
 #include "Packer.h"
 #include "core/VoxelGame.h"
-#include "engine/Bundle.h"
-#include "engine/Log.h"
-#include "engine/MeshCollider.h"
-#include "engine/NodeTemplate.h"
-#include "engine/Paths.h"
+#include "engine/io/Bundle.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/platform/Paths.h"
+#include "engine/runtime/Log.h"
+#include "engine/scene/NodeTemplate.h"
 
 using namespace kubrin;
 

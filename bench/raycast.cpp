@@ -17,7 +17,7 @@
 #include "../tests/engine/VoxelSphere.h"
 #include "Mesher.h"
 #include "Packer.h"
-#include "engine/TriangleBVH.h"
+#include "engine/physics/TriangleBVH.h"
 
 #if defined(KUBRIN_HAVE_EMBREE)
 #include <embree3/rtcore.h>

@@ -20,11 +20,11 @@
 #include "../tests/core/CubeMesh.h"
 #include "../tests/core/VoxelScene.h"
 #include "core/VoxelGame.h"
-#include "engine/Input.h"
-#include "engine/InputScript.h"
-#include "engine/Log.h"
-#include "engine/MeshCollider.h"
-#include "engine/Paths.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/platform/Paths.h"
+#include "engine/runtime/Log.h"
 
 using namespace kubrin;
 

@@ -2,8 +2,8 @@
 // atlas (the steady state of a screen whose texts change).
 #include <benchmark/benchmark.h>
 
-#include "engine/Font.h"
-#include "engine/TextGenerator.h"
+#include "engine/text/Font.h"
+#include "engine/text/TextGenerator.h"
 
 using namespace kubrin;
 

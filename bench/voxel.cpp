@@ -12,8 +12,8 @@
 #include "../tests/core/CubeMesh.h"
 #include "../tests/core/VoxelScene.h"
 #include "core/VoxelBuilder.h"
-#include "engine/Log.h"
-#include "engine/MeshCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/runtime/Log.h"
 
 using namespace kubrin;
 

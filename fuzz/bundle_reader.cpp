@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
-#include "engine/Bundle.h"
-#include "engine/Glb.h"
-#include "engine/ImageCodec.h"
-#include "engine/Log.h"
+#include "engine/io/Bundle.h"
+#include "engine/io/Glb.h"
+#include "engine/io/ImageCodec.h"
+#include "engine/runtime/Log.h"
 
 using namespace kubrin;
 

@@ -3,8 +3,8 @@
 // decoded unsigned little-endian, and a following append must read back
 // behind them.
 #include "FuzzSupport.h"
-#include "engine/Log.h"
-#include "game/IntegerFileRecorder.h"
+#include "engine/runtime/Log.h"
+#include "game/records/IntegerFileRecorder.h"
 
 using namespace kubrin;
 

@@ -5,8 +5,8 @@
 #include <tuple>
 
 #include "FuzzSupport.h"
-#include "engine/Log.h"
-#include "game/ModelRecordManager.h"
+#include "engine/runtime/Log.h"
+#include "game/records/ModelRecordManager.h"
 
 using namespace kubrin;
 

@@ -3,8 +3,8 @@
 #include <set>
 
 #include "FuzzSupport.h"
-#include "engine/Log.h"
-#include "game/UnlockModelData.h"
+#include "engine/runtime/Log.h"
+#include "game/records/UnlockModelData.h"
 
 using namespace kubrin;
 

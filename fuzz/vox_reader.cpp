@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 #include "Mesher.h"
 #include "VoxReader.h"
-#include "engine/Log.h"
+#include "engine/runtime/Log.h"
 
 using namespace kubrin;
 using namespace kubrin::pack;

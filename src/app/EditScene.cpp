@@ -9,14 +9,14 @@
 #include <nlohmann/json.hpp>
 
 #include "Packer.h"
-#include "engine/Bundle.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/NodeTemplate.h"
-#include "engine/Paths.h"
-#include "engine/Resources.h"
-#include "engine/Scene.h"
+#include "engine/io/Bundle.h"
+#include "engine/io/Resources.h"
+#include "engine/platform/Paths.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/NodeTemplate.h"
+#include "engine/scene/Scene.h"
 
 namespace kubrin {
 

@@ -2,12 +2,12 @@
 
 #include <exception>
 
-#include "engine/Camera.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/NodeTemplate.h"
-#include "engine/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/NodeTemplate.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/Selectable.h"
 
 namespace kubrin::demo {

@@ -1,7 +1,7 @@
 #include "core/AutoHide.h"
 
-#include "engine/Clock.h"
-#include "engine/ComponentRegistry.h"
+#include "engine/runtime/Clock.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace kubrin {
 

@@ -1,7 +1,7 @@
 #pragma once
 // AutoHide: hides its node a while after it was shown (the palette-change
 // banner of the colouring scene). Each activation starts the time again.
-#include "engine/Script.h"
+#include "engine/scene/Script.h"
 
 namespace kubrin {
 

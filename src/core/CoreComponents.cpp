@@ -7,7 +7,7 @@
 #include "core/SwipeEffect.h"
 #include "core/VoxelGame.h"
 #include "core/VoxelPlayback.h"
-#include "engine/NodeTemplate.h"
+#include "engine/scene/NodeTemplate.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"

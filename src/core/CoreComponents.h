@@ -10,8 +10,8 @@
 #include "core/ModelInfo.h"
 #include "core/Trackball.h"
 #include "core/VoxelGameBase.h"
-#include "engine/Camera.h"
-#include "engine/ComponentRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace kubrin {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "core/Voxel.h"
-#include "engine/Clock.h"
-#include "engine/ComponentRegistry.h"
-#include "engine/Material.h"
-#include "engine/MeshRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/runtime/Clock.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace kubrin {
 

@@ -6,10 +6,10 @@
 //
 //   effect->StartHint(model, voxel, normal, colour);   shows it
 //   effect->StopHint();                                 hides it
-#include "engine/Color.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
-#include "engine/Script.h"
+#include "engine/math/Color.h"
+#include "engine/math/Math.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Script.h"
 
 namespace kubrin {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "core/VoxelMap.h"
-#include "engine/Math.h"
+#include "engine/math/Math.h"
 
 namespace kubrin {
 

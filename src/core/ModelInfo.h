@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Script.h"
+#include "engine/scene/Script.h"
 
 namespace kubrin {
 

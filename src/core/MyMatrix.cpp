@@ -1,6 +1,6 @@
 #include "core/MyMatrix.h"
 
-#include "engine/Node.h"
+#include "engine/scene/Node.h"
 
 namespace kubrin {
 

@@ -7,7 +7,7 @@
 //   m.TransformToWorld(node)                          L * m * L^-1 (L: node's local-to-world)
 //   m.TransformToLocal(node)                          L^-1 * m * L
 //   m.MultiplyPoint(p) / MultiplyVector(v) / GetTranslation()
-#include "engine/Math.h"
+#include "engine/math/Math.h"
 
 namespace kubrin {
 

@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/Color.h"
-#include "engine/Multicast.h"
-#include "engine/Object.h"
-#include "engine/Script.h"
+#include "engine/math/Color.h"
+#include "engine/runtime/Multicast.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Script.h"
 
 namespace kubrin {
 

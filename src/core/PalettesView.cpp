@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/Clock.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/NodeTemplate.h"
+#include "engine/runtime/Clock.h"
+#include "engine/runtime/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/NodeTemplate.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutRebuilder.h"

@@ -19,9 +19,9 @@
 
 #include "core/Damping.h"
 #include "core/PaletteItem.h"
-#include "engine/Color.h"
-#include "engine/Object.h"
-#include "engine/Script.h"
+#include "engine/math/Color.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Script.h"
 
 namespace kubrin {
 

@@ -1,7 +1,7 @@
 #include "core/SwipeEffect.h"
 
-#include "engine/Camera.h"
-#include "engine/ComponentRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace kubrin {
 

@@ -2,9 +2,9 @@
 // SwipeEffect: the trail that follows the finger while happy hour paints any
 // voxel. OnSwip moves the trail node to the world point under the finger,
 // in front of the model (z = -10).
-#include "engine/Math.h"
-#include "engine/Object.h"
-#include "engine/Script.h"
+#include "engine/math/Math.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Script.h"
 
 namespace kubrin {
 

@@ -5,9 +5,9 @@
 
 #include "core/MathUtil.h"
 #include "core/ModelInfo.h"
-#include "engine/Clock.h"
-#include "engine/Input.h"
-#include "engine/Node.h"
+#include "engine/input/Input.h"
+#include "engine/runtime/Clock.h"
+#include "engine/scene/Node.h"
 #include "engine/ui/Text.h"
 
 namespace kubrin {

@@ -20,9 +20,9 @@
 
 #include "core/Damping.h"
 #include "core/TrackballListener.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
-#include "engine/Script.h"
+#include "engine/math/Math.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Script.h"
 
 namespace kubrin {
 

@@ -1,7 +1,7 @@
 #pragma once
 // TrackballListener: what the trackball reports, in this order. Positions are
 // screen points in pixels (origin bottom-left) with z = 0.
-#include "engine/Math.h"
+#include "engine/math/Math.h"
 
 namespace kubrin {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "core/TriangleIndexList.h"
-#include "engine/Math.h"
+#include "engine/math/Math.h"
 
 namespace kubrin {
 

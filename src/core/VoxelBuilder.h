@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/VoxelMap.h"
-#include "engine/Math.h"
+#include "engine/math/Math.h"
 
 namespace kubrin {
 

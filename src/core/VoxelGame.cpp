@@ -13,19 +13,19 @@
 #include "core/SwipeEffect.h"
 #include "core/Trackball.h"
 #include "core/VoxelPlayback.h"
-#include "engine/Camera.h"
-#include "engine/ComponentRegistry.h"
-#include "engine/Log.h"
-#include "engine/Mesh.h"
-#include "engine/Paths.h"
-#include "engine/Scene.h"
+#include "engine/platform/Paths.h"
+#include "engine/render/Backdrop.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/runtime/Log.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "game/IntegerFileRecorder.h"
-#include "game/ModelRecord.h"
-#include "game/ModelRecordManager.h"
+#include "game/records/IntegerFileRecorder.h"
+#include "game/records/ModelRecord.h"
+#include "game/records/ModelRecordManager.h"
 #include "net/AppUtils.h"
-#include "ui/SceneUtil.h"
 
 namespace kubrin {
 
@@ -65,7 +65,7 @@ void VoxelGame::Start() {
         AttachEditButtons();
         OnSelectedModel(1);
     }
-    SceneUtil::SetFullScreenBackground(SceneUtil::FindChild(&GetNode(), "bg"), m_Camera.Get());
+    FitBackdrop(GetNode().FindDescendant("bg"), m_Camera.Get());
 }
 
 // [SECTION] Reset
@@ -267,7 +267,7 @@ void VoxelGame::OnPalettesViewItemClick(int32_t id, bool value) {
 }
 
 void VoxelGame::SetText(const Ref<Text>& text, const std::string& value) {
-    if (Text* t = text.Get()) SceneUtil::SetText(&t->GetNode(), value);
+    if (Text* t = text.Get()) t->SetText(value);
 }
 
 // [SECTION] Completion and happy hour
@@ -335,7 +335,7 @@ void VoxelGame::OnCenterButtonClicked() {
 void VoxelGame::WriteTransformInfo(const char* label, float value) {
     Text* text = m_TransformInfoText.Get();
     if (text == nullptr) return;
-    SceneUtil::SetText(&text->GetNode(), Trackball::ReplaceInfoLine(text->GetText(), label, value));
+    text->SetText(Trackball::ReplaceInfoLine(text->GetText(), label, value));
 }
 
 void VoxelGame::OnTrackballTranslate(const Vector3& position) {
@@ -388,7 +388,7 @@ void VoxelGame::StartPlayback(bool recordScreen) {
     if (Node* target = mTargetTransform.Get()) target->SetActive(false);
     StopHintEffect();
     if (playback != nullptr) {
-        SceneUtil::SetFullScreenBackground(SceneUtil::FindChild(&playback->GetNode(), "bg"), m_Camera.Get());
+        FitBackdrop(playback->GetNode().FindDescendant("bg"), m_Camera.Get());
         if (recordScreen)
             playback->StartPlayback(std::move(mVoxels), std::move(mVoxelFillSequence), mVoxelObject.Get(),
                                     m_Trackball.Get());

@@ -26,7 +26,7 @@
 #include "core/PaletteItem.h"
 #include "core/Trackball.h"
 #include "core/VoxelGameBase.h"
-#include "engine/Object.h"
+#include "engine/scene/Object.h"
 
 namespace kubrin {
 

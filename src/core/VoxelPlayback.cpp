@@ -9,13 +9,13 @@
 #include "core/ModelInfo.h"
 #include "core/Trackball.h"
 #include "core/Voxel.h"
-#include "engine/Clock.h"
-#include "engine/Log.h"
-#include "engine/Material.h"
-#include "engine/Mesh.h"
-#include "engine/MeshFilter.h"
-#include "engine/MeshRenderer.h"
-#include "engine/Node.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/runtime/Clock.h"
+#include "engine/runtime/Log.h"
+#include "engine/scene/Node.h"
 
 namespace kubrin {
 

@@ -31,9 +31,9 @@
 
 #include "core/Int32Map.h"
 #include "core/VoxelMap.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
-#include "engine/Script.h"
+#include "engine/math/Math.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Script.h"
 
 namespace kubrin {
 

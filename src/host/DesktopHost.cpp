@@ -11,14 +11,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Clipboard.h"
-#include "engine/Engine.h"
-#include "engine/ImageCodec.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Paths.h"
-#include "engine/Scene.h"
-#include "engine/Screen.h"
+#include "engine/io/ImageCodec.h"
+#include "engine/platform/Clipboard.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Screen.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 #include "host/Locale.h"
 #include "host/UserDirs.h"
 

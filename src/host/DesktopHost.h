@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Multicast.h"
+#include "engine/runtime/Multicast.h"
 #include "host/HostBridge.h"
 #include "host/Launcher.h"
 

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "engine/Log.h"
+#include "engine/runtime/Log.h"
 
 extern char** environ;
 

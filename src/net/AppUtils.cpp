@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/Log.h"
-#include "engine/Singletons.h"
+#include "engine/runtime/Log.h"
+#include "engine/runtime/Singletons.h"
 #include "host/HostBridge.h"
 
 namespace kubrin {

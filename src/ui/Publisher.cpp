@@ -1,6 +1,6 @@
 #include "ui/Publisher.h"
 
-#include "engine/Singletons.h"
+#include "engine/runtime/Singletons.h"
 
 namespace kubrin::Notification {
 

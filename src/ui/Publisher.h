@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Multicast.h"
+#include "engine/runtime/Multicast.h"
 
 namespace kubrin::Notification {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/CoreComponents.h"
-#include "engine/Log.h"
-#include "engine/NodeTemplate.h"
+#include "engine/runtime/Log.h"
+#include "engine/scene/NodeTemplate.h"
 #include "TrackballHarness.h"
 
 using namespace kubrin;

@@ -9,7 +9,7 @@
 
 #include "core/Voxel.h"
 #include "core/VoxelBuilder.h"
-#include "engine/Math.h"
+#include "engine/math/Math.h"
 
 namespace kubrin::test {
 

@@ -3,9 +3,9 @@
 #include "core/HintEffect.h"
 #include "core/SwipeEffect.h"
 #include "core/Voxel.h"
-#include "engine/Camera.h"
-#include "engine/Scene.h"
-#include "engine/Screen.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Scene.h"
 #include "TrackballHarness.h"
 
 using namespace kubrin;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/MyMatrix.h"
-#include "engine/Engine.h"
-#include "engine/Node.h"
-#include "engine/Scene.h"
+#include "engine/runtime/Engine.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 using namespace kubrin;
 

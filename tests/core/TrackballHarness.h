@@ -8,12 +8,12 @@
 
 #include "core/Trackball.h"
 #include "core/TrackballListener.h"
-#include "engine/Clock.h"
-#include "engine/Engine.h"
-#include "engine/Input.h"
-#include "engine/Node.h"
-#include "engine/Scene.h"
-#include "engine/Screen.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Screen.h"
+#include "engine/runtime/Clock.h"
+#include "engine/runtime/Engine.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 namespace kubrin::test {
 

@@ -3,8 +3,8 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "engine/Log.h"
-#include "engine/MeshCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/runtime/Log.h"
 #include "VoxelScene.h"
 
 using namespace kubrin;

@@ -7,13 +7,13 @@
 #include "core/HintEffect.h"
 #include "core/ModelInfo.h"
 #include "core/VoxelGame.h"
-#include "engine/Log.h"
-#include "engine/Mesh.h"
+#include "engine/render/Mesh.h"
+#include "engine/runtime/Log.h"
 #include "engine/ui/Text.h"
-#include "game/IntegerFileRecorder.h"
-#include "game/ModelRecord.h"
-#include "game/ModelRecordManager.h"
 #include "game/RecordTestUtil.h"
+#include "game/records/IntegerFileRecorder.h"
+#include "game/records/ModelRecord.h"
+#include "game/records/ModelRecordManager.h"
 #include "VoxelScene.h"
 
 using namespace kubrin;

@@ -9,9 +9,9 @@
 #include "core/MathUtil.h"
 #include "core/Voxel.h"
 #include "core/VoxelPlayback.h"
-#include "engine/Input.h"
-#include "engine/Log.h"
-#include "engine/Mesh.h"
+#include "engine/input/Input.h"
+#include "engine/render/Mesh.h"
+#include "engine/runtime/Log.h"
 
 namespace kubrin {
 namespace {

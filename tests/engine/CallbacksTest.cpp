@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "SceneFixture.h"
-#include "engine/Log.h"
-#include "engine/Multicast.h"
-#include "engine/Timers.h"
+#include "engine/runtime/Log.h"
+#include "engine/runtime/Multicast.h"
+#include "engine/runtime/Timers.h"
 
 namespace kubrin::test {
 namespace {

@@ -1,22 +1,22 @@
-#include "engine/Camera.h"
+#include "engine/render/Camera.h"
 
 #include <gtest/gtest.h>
 #include "engine/HeadlessWindow.h"
 
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Material.h"
-#include "engine/MeshFilter.h"
-#include "engine/MeshRenderer.h"
-#include "engine/Node.h"
-#include "engine/RenderPipeline.h"
-#include "engine/RenderSettings.h"
-#include "engine/RenderTexture.h"
-#include "engine/Scene.h"
-#include "engine/Screen.h"
-#include "engine/Shader.h"
-#include "engine/Texture2D.h"
-#include "engine/Window.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture2D.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 namespace kubrin {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneFixture.h"
-#include "engine/Log.h"
+#include "engine/runtime/Log.h"
 
 namespace kubrin::test {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Font.h"
-#include "engine/Log.h"
-#include "engine/Paths.h"
+#include "engine/platform/Paths.h"
+#include "engine/runtime/Log.h"
+#include "engine/text/Font.h"
 #include "TextTestUtil.h"
 
 using namespace kubrin;

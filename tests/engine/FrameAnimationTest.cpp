@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "SceneFixture.h"
-#include "engine/FrameAnimation.h"
-#include "engine/NodeTemplate.h"
+#include "engine/scene/FrameAnimation.h"
+#include "engine/scene/NodeTemplate.h"
 
 namespace kubrin::test {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Glb.h"
-#include "engine/Mesh.h"
+#include "engine/io/Glb.h"
+#include "engine/render/Mesh.h"
 
 namespace kubrin {
 namespace {

@@ -3,8 +3,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/GlyphAtlas.h"
-#include "engine/Texture2D.h"
+#include "engine/render/Texture2D.h"
+#include "engine/text/GlyphAtlas.h"
 
 using namespace kubrin;
 

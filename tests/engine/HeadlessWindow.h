@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/Log.h"
-#include "engine/Window.h"
+#include "engine/platform/Window.h"
+#include "engine/runtime/Log.h"
 
 namespace kubrin::test {
 

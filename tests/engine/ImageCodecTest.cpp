@@ -1,4 +1,4 @@
-#include "engine/ImageCodec.h"
+#include "engine/io/ImageCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/InputScript.h"
+#include "engine/input/InputScript.h"
 
 using namespace kubrin;
 

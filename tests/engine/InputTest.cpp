@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Input.h"
-#include "engine/InputScript.h"
-#include "engine/Screen.h"
-#include "engine/Singletons.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
+#include "engine/platform/Screen.h"
+#include "engine/runtime/Singletons.h"
 
 using namespace kubrin;
 

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "engine/Log.h"
-#include "engine/Paths.h"
+#include "engine/platform/Paths.h"
+#include "engine/runtime/Log.h"
 
 using namespace kubrin;
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/Math.h"
+#include "engine/math/Math.h"
 
 namespace kubrin::testing {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <type_traits>
 
-#include "engine/Mathf.h"
+#include "engine/math/Mathf.h"
 
 using namespace kubrin;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MathExpect.h"
-#include "engine/Math.h"
+#include "engine/math/Math.h"
 
 using namespace kubrin;
 using kubrin::testing::Near;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/Md5.h"
+#include "engine/io/Md5.h"
 
 namespace kubrin {
 namespace {

@@ -3,12 +3,12 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Engine.h"
-#include "engine/Mesh.h"
-#include "engine/MeshCollider.h"
-#include "engine/MeshFilter.h"
-#include "engine/Node.h"
-#include "engine/Scene.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/runtime/Engine.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 using namespace kubrin;
 

@@ -1,8 +1,8 @@
-#include "engine/Mesh.h"
+#include "engine/render/Mesh.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/Log.h"
+#include "engine/runtime/Log.h"
 
 namespace kubrin {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "MathExpect.h"
 #include "SceneFixture.h"
-#include "engine/Log.h"
+#include "engine/runtime/Log.h"
 
 namespace kubrin::test {
 namespace {

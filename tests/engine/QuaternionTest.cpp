@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "MathExpect.h"
-#include "engine/Math.h"
+#include "engine/math/Math.h"
 
 using namespace kubrin;
 using kubrin::testing::Near;

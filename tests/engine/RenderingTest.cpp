@@ -6,16 +6,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/ImageCodec.h"
-#include "engine/Log.h"
-#include "engine/Material.h"
-#include "engine/Mesh.h"
-#include "engine/RenderSettings.h"
-#include "engine/RenderTexture.h"
-#include "engine/Renderer.h"
-#include "engine/Shader.h"
-#include "engine/Texture2D.h"
-#include "engine/Window.h"
+#include "engine/io/ImageCodec.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture2D.h"
+#include "engine/runtime/Log.h"
 
 namespace kubrin {
 namespace {

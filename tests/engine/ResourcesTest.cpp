@@ -5,9 +5,9 @@
 #include <fstream>
 #include <random>
 
-#include "engine/Resources.h"
-#include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/io/Resources.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 
 namespace kubrin {
 namespace {

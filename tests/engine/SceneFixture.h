@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
-#include "engine/Node.h"
-#include "engine/Routine.h"
-#include "engine/Scene.h"
-#include "engine/Script.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/Routine.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Script.h"
 
 namespace kubrin::test {
 

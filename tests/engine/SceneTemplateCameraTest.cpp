@@ -2,15 +2,15 @@
 
 #include <memory>
 
-#include "engine/Camera.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Mesh.h"
-#include "engine/MeshFilter.h"
-#include "engine/Node.h"
-#include "engine/NodeTemplate.h"
-#include "engine/Resources.h"
-#include "engine/Scene.h"
+#include "engine/io/Resources.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/NodeTemplate.h"
+#include "engine/scene/Scene.h"
 
 using namespace kubrin;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/Material.h"
-#include "engine/Shader.h"
-#include "engine/Texture2D.h"
+#include "engine/render/Material.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture2D.h"
 
 namespace kubrin {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Font.h"
-#include "engine/TextGenerator.h"
-#include "engine/Utf8.h"
+#include "engine/text/Font.h"
+#include "engine/text/TextGenerator.h"
+#include "engine/text/Utf8.h"
 #include "TextTestUtil.h"
 
 using namespace kubrin;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Font.h"
+#include "engine/text/Font.h"
 
 namespace kubrin::test {
 

@@ -1,8 +1,8 @@
-#include "engine/Texture2D.h"
+#include "engine/render/Texture2D.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/Log.h"
+#include "engine/runtime/Log.h"
 
 namespace kubrin {
 namespace {

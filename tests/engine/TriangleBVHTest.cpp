@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/TriangleBVH.h"
 #include "engine/VoxelSphere.h"
+#include "engine/physics/TriangleBVH.h"
 
 using namespace kubrin;
 

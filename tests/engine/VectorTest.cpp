@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "MathExpect.h"
-#include "engine/Vector.h"
+#include "engine/math/Vector.h"
 
 using namespace kubrin;
 using kubrin::testing::Near;

@@ -1,11 +1,11 @@
-#include "engine/Window.h"
+#include "engine/platform/Window.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/Clipboard.h"
-#include "engine/GpuResource.h"
-#include "engine/Log.h"
-#include "engine/Screen.h"
+#include "engine/platform/Clipboard.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/GpuResource.h"
+#include "engine/runtime/Log.h"
 
 namespace kubrin {
 namespace {

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "RecordTestUtil.h"
-#include "engine/Log.h"
-#include "game/ByteFileRecorder.h"
+#include "engine/runtime/Log.h"
+#include "game/records/ByteFileRecorder.h"
 
 using namespace kubrin;
 using namespace kubrin::testing;

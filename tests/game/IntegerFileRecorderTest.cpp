@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "RecordTestUtil.h"
-#include "engine/Log.h"
-#include "game/IntegerFileRecorder.h"
+#include "engine/runtime/Log.h"
+#include "game/records/IntegerFileRecorder.h"
 
 using namespace kubrin;
 using namespace kubrin::testing;

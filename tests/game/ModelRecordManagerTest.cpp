@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "RecordTestUtil.h"
-#include "engine/Log.h"
-#include "game/ModelRecordManager.h"
+#include "engine/runtime/Log.h"
+#include "game/records/ModelRecordManager.h"
 
 using namespace kubrin;
 using namespace kubrin::testing;

@@ -18,10 +18,10 @@
 #include <thread>
 
 #include "RecordTestUtil.h"
-#include "engine/Log.h"
-#include "game/IntegerFileRecorder.h"
-#include "game/ModelRecordManager.h"
-#include "game/UnlockModelData.h"
+#include "engine/runtime/Log.h"
+#include "game/records/IntegerFileRecorder.h"
+#include "game/records/ModelRecordManager.h"
+#include "game/records/UnlockModelData.h"
 
 using namespace kubrin;
 using namespace kubrin::testing;

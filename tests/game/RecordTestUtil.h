@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Paths.h"
-#include "engine/Singletons.h"
-#include "game/ModelRecordManager.h"
+#include "engine/platform/Paths.h"
+#include "engine/runtime/Singletons.h"
+#include "game/records/ModelRecordManager.h"
 
 namespace kubrin::testing {
 

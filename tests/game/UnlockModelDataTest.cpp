@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "RecordTestUtil.h"
-#include "engine/Log.h"
-#include "game/UnlockModelData.h"
+#include "engine/runtime/Log.h"
+#include "game/records/UnlockModelData.h"
 
 using namespace kubrin;
 using namespace kubrin::testing;

@@ -11,13 +11,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Clipboard.h"
-#include "engine/Engine.h"
-#include "engine/Node.h"
-#include "engine/Scene.h"
-#include "engine/Script.h"
-#include "engine/Log.h"
-#include "engine/Screen.h"
+#include "engine/platform/Clipboard.h"
+#include "engine/platform/Screen.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Script.h"
 #include "host/DesktopHost.h"
 #include "host/HostTestDir.h"
 #include "ui/Message.h"

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Log.h"
-#include "engine/Singletons.h"
+#include "engine/runtime/Log.h"
+#include "engine/runtime/Singletons.h"
 #include "host/DesktopHost.h"
 #include "host/RecordingHost.h"
 #include "net/AppUtils.h"

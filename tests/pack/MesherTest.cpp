@@ -8,7 +8,7 @@
 
 #include "Mesher.h"
 #include "PackTestUtil.h"
-#include "engine/Texture2D.h"
+#include "engine/render/Texture2D.h"
 
 namespace kubrin::pack {
 namespace {

@@ -8,8 +8,8 @@
 #include "PackTestUtil.h"
 #include "Packer.h"
 #include "Verify.h"
-#include "engine/Bundle.h"
-#include "engine/Md5.h"
+#include "engine/io/Bundle.h"
+#include "engine/io/Md5.h"
 
 namespace kubrin::pack {
 namespace {

@@ -12,7 +12,7 @@
 #include "PackTestUtil.h"
 #include "Packer.h"
 #include "Verify.h"
-#include "engine/Md5.h"
+#include "engine/io/Md5.h"
 
 namespace kubrin::pack {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "NumbersAtlas.h"
-#include "engine/Font.h"
-#include "engine/ImageCodec.h"
+#include "engine/io/ImageCodec.h"
+#include "engine/text/Font.h"
 
 using namespace kubrin;
 

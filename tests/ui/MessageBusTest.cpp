@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/Singletons.h"
+#include "engine/runtime/Log.h"
+#include "engine/runtime/Singletons.h"
 #include "ui/Message.h"
 #include "ui/Observable.h"
 #include "ui/Publisher.h"

@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "engine/Camera.h"
-#include "engine/Engine.h"
-#include "engine/Material.h"
-#include "engine/MeshRenderer.h"
-#include "engine/Scene.h"
-#include "engine/Screen.h"
-#include "engine/Texture2D.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/runtime/Engine.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/Text.h"
 #include "ui/SceneUtil.h"
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/Font.h"
+#include "engine/text/Font.h"
 
 namespace kubrin {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <unordered_map>
 
-#include "engine/ImageCodec.h"
+#include "engine/io/ImageCodec.h"
 
 namespace kubrin::pack {
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "VoxelSource.h"
-#include "engine/Math.h"
+#include "engine/math/Math.h"
 
 namespace kubrin::pack {
 

@@ -11,7 +11,7 @@
 #include "TextVoxel.h"
 #include "VoxReader.h"
 #include "ZipWriter.h"
-#include "engine/Glb.h"
+#include "engine/io/Glb.h"
 
 namespace kubrin::pack {
 

@@ -12,7 +12,7 @@
 #include "Packer.h"
 #include "Thumbnail.h"
 #include "Verify.h"
-#include "engine/Log.h"
+#include "engine/runtime/Log.h"
 
 namespace {
 

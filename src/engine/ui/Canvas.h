@@ -10,7 +10,7 @@
 // A root canvas's node is placed by UiSystem every frame: its rectangle is
 // the screen in canvas units and its scale turns units into pixels, so world
 // positions under it are screen pixels.
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 #include "engine/ui/CanvasScaling.h"
 #include "engine/ui/RectTransform.h"
 

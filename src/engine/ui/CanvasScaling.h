@@ -4,8 +4,8 @@
 // width and height ratios in log space (match 0 = width only, 1 = height only).
 #include <cmath>
 
-#include "engine/Mathf.h"
-#include "engine/Vector.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Vector.h"
 
 namespace kubrin {
 

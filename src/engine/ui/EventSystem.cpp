@@ -1,8 +1,8 @@
 #include "engine/ui/EventSystem.h"
 
-#include "engine/Engine.h"
-#include "engine/Input.h"
-#include "engine/Singletons.h"
+#include "engine/input/Input.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/Singletons.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
 

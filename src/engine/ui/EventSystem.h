@@ -21,8 +21,8 @@
 #include <map>
 #include <vector>
 
-#include "engine/Object.h"
-#include "engine/Vector.h"
+#include "engine/math/Vector.h"
+#include "engine/scene/Object.h"
 
 namespace kubrin {
 
@@ -97,7 +97,7 @@ Node* ExecuteHierarchy(Node* start, F&& call);
 
 }  // namespace kubrin
 
-#include "engine/Node.h"
+#include "engine/scene/Node.h"
 
 namespace kubrin::ExecuteEvents {
 

@@ -1,7 +1,7 @@
 #include "engine/ui/Graphic.h"
 
-#include "engine/Node.h"
-#include "engine/Texture2D.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Node.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutRebuilder.h"
 

@@ -13,10 +13,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Color.h"
-#include "engine/Component.h"
-#include "engine/Rect.h"
-#include "engine/Vector.h"
+#include "engine/math/Color.h"
+#include "engine/math/Rect.h"
+#include "engine/math/Vector.h"
+#include "engine/scene/Component.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Mathf.h"
-#include "engine/Sprite.h"
-#include "engine/Texture.h"
+#include "engine/math/Mathf.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
 
 namespace kubrin {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/Node.h"
-#include "engine/Singletons.h"
+#include "engine/runtime/Singletons.h"
+#include "engine/scene/Node.h"
 #include "engine/ui/LayoutRebuilder.h"
 
 namespace kubrin {

@@ -13,7 +13,7 @@
 // the parent's top-left; rebuilds are batched by LayoutRebuilder.
 #include <vector>
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 #include "engine/ui/LayoutMath.h"
 #include "engine/ui/RectTransform.h"
 

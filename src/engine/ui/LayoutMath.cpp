@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "engine/Mathf.h"
+#include "engine/math/Mathf.h"
 
 namespace kubrin {
 

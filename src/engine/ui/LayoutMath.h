@@ -10,8 +10,8 @@
 //   GridShape, GridPlace, GridTotals grid layout group
 #include <vector>
 
-#include "engine/TextGenerator.h"   // TextAnchor, shared with text alignment
-#include "engine/Vector.h"
+#include "engine/math/Vector.h"
+#include "engine/text/TextGenerator.h"   // TextAnchor, shared with text alignment
 
 namespace kubrin {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/Camera.h"
-#include "engine/Geometry.h"
+#include "engine/math/Geometry.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/LayoutRebuilder.h"
 
 namespace kubrin {

@@ -16,8 +16,8 @@
 // whose rectangles depend on this one. Moving the node (SetLocalPosition)
 // updates the anchored position to match. A new parent keeps the anchored
 // position and size offset, so the node is placed afresh in the new parent.
-#include "engine/Multicast.h"
-#include "engine/Node.h"
+#include "engine/runtime/Multicast.h"
+#include "engine/scene/Node.h"
 #include "engine/ui/UiRect.h"
 
 namespace kubrin {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/Mathf.h"
+#include "engine/math/Mathf.h"
 
 namespace kubrin {
 

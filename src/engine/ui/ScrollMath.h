@@ -11,8 +11,8 @@
 //   ScrollFreeStep           one frame after release: inertia, elastic return, clamping
 //   ScrollDragVelocity       velocity estimate while the finger drags
 //   ScrollNormalizedPosition / ScrollPositionForNormalized   0 = left / bottom, 1 = right / top
-#include "engine/Rect.h"
-#include "engine/Vector.h"
+#include "engine/math/Rect.h"
+#include "engine/math/Vector.h"
 
 namespace kubrin {
 

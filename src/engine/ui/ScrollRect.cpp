@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/Clock.h"
+#include "engine/runtime/Clock.h"
 #include "engine/ui/LayoutRebuilder.h"
 
 namespace kubrin {

@@ -10,8 +10,8 @@
 // Drag handlers are virtual so a scroll view can extend them (pull to
 // refresh, direction routing). Motion after release runs in LateUpdate with
 // the unscaled frame time; the arithmetic is in ScrollMath.h.
-#include "engine/Multicast.h"
-#include "engine/Script.h"
+#include "engine/runtime/Multicast.h"
+#include "engine/scene/Script.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollMath.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Node.h"
+#include "engine/scene/Node.h"
 #include "engine/ui/Canvas.h"
 
 namespace kubrin {

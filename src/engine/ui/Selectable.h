@@ -11,9 +11,9 @@
 // current state (normal, pressed, disabled).
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Multicast.h"
-#include "engine/Script.h"
+#include "engine/runtime/Multicast.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Script.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 

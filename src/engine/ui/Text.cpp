@@ -1,8 +1,8 @@
 #include "engine/ui/Text.h"
 
-#include "engine/Font.h"
-#include "engine/Log.h"
-#include "engine/Texture2D.h"
+#include "engine/render/Texture2D.h"
+#include "engine/runtime/Log.h"
+#include "engine/text/Font.h"
 #include "engine/ui/Canvas.h"
 
 namespace kubrin {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/TextGenerator.h"
+#include "engine/text/TextGenerator.h"
 #include "engine/ui/Graphic.h"
 
 namespace kubrin {

@@ -17,8 +17,8 @@
 //   AnchoredPositionFor(localPos, parent)  inverse of Place (someone moved the node)
 //   SetSizeWithCurrentAnchors              size along one axis, anchors kept
 //   SetInsetAndSizeFromParentEdge          pin to one parent edge (what layout groups do)
-#include "engine/Rect.h"
-#include "engine/Vector.h"
+#include "engine/math/Rect.h"
+#include "engine/math/Vector.h"
 
 namespace kubrin {
 

@@ -19,8 +19,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Multicast.h"
-#include "engine/Rect.h"
+#include "engine/math/Rect.h"
+#include "engine/runtime/Multicast.h"
 
 namespace kubrin {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "UiFixture.h"
-#include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 
 namespace kubrin::test {
 namespace {

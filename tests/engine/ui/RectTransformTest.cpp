@@ -67,8 +67,8 @@ TEST_F(UiTest, BannerOffsetShrinksALayerAndItsStretchedContent) {
 }  // namespace
 }  // namespace kubrin::test
 
-#include "engine/Camera.h"
-#include "engine/Screen.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
 
 namespace kubrin::test {
 namespace {

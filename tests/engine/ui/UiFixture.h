@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "engine/Engine.h"
-#include "engine/Input.h"
-#include "engine/Node.h"
-#include "engine/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/runtime/Engine.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"

@@ -1,0 +1,703 @@
+#include "engine/physics/TriangleBVH.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kubrin {
+
+namespace {
+
+// Barycentric tolerance, relative to the triangle: wide enough to close the
+// rounding gap along shared edges, far too small to be seen.
+constexpr float kEdgeTolerance = 1e-5f;
+constexpr uint32_t kMaxLeafQuads = 8;  // two blocks of four
+constexpr int kBins = 16;
+constexpr int kStackSize = 128;
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+// Surface area heuristic: cost of one node visit against one block test.
+constexpr float kNodeCost = 1.0f;
+constexpr float kBlockCost = 1.0f;
+
+// Four-lane vectors (GCC/Clang vector extensions: SSE on x86, NEON on ARM).
+using F4 = float __attribute__((vector_size(16)));
+using I4 = int32_t __attribute__((vector_size(16)));
+inline F4 Min4(F4 a, F4 b) { return a < b ? a : b; }
+inline F4 Max4(F4 a, F4 b) { return a > b ? a : b; }
+inline F4 Splat(float x) { return F4{x, x, x, x}; }
+inline F4 Load(const float* p) {
+    F4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline unsigned MoveMask(I4 m) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(m))));
+#else
+    return (m[0] < 0 ? 1u : 0u) | (m[1] < 0 ? 2u : 0u) | (m[2] < 0 ? 4u : 0u) | (m[3] < 0 ? 8u : 0u);
+#endif
+}
+inline uint32_t Blocks(uint32_t n) { return (n + 3) / 4; }
+
+// [SECTION] Build
+
+struct Box {
+    F4 min = Splat(kInf);
+    F4 max = Splat(-kInf);
+    void Grow(const Box& b) {
+        min = Min4(min, b.min);
+        max = Max4(max, b.max);
+    }
+    void Grow(F4 p) {
+        min = Min4(min, p);
+        max = Max4(max, p);
+    }
+    float HalfArea() const {
+        const F4 d = max - min;
+        if (!(d[0] >= 0)) return 0;
+        return d[0] * d[1] + d[1] * d[2] + d[2] * d[0];
+    }
+};
+
+// One primitive (a quad) during the build, 32 bytes: its padded box, with
+// its slot in the quad list kept in lane 3 as the bit pattern of a plain
+// float (never a NaN or a denormal, so the box arithmetic stays fast).
+struct PrimRef {
+    Box box;
+    static constexpr uint32_t kIdBase = 0x40000000u;
+    void SetId(uint32_t id) { box.min[3] = box.max[3] = std::bit_cast<float>(kIdBase + id); }
+    uint32_t Id() const { return std::bit_cast<uint32_t>(box.min[3]) - kIdBase; }
+    F4 Centroid2() const { return box.min + box.max; }  // twice the centre
+};
+
+// Two triangles of the mesh sharing an edge, (p0, p1, p2) and (p0, p2, p3),
+// or one triangle with p3 = p2 and index[1] = kEmpty.
+struct Quad {
+    float p[4][3];
+    uint32_t index[2];
+    uint8_t rotation[2];
+};
+
+struct Bin {
+    Box box;
+    uint32_t count;
+};
+
+// Binary node of the build, collapsed into four-wide nodes afterwards.
+struct BinaryNode {
+    Box box;
+    uint32_t first;   // left child (right is first + 1), or first primitive of a leaf
+    uint32_t count;   // 0 for an inner node
+    uint32_t buffer;  // which of the two primitive buffers holds a leaf's range
+    uint32_t axis;    // split axis of an inner node: its left child lies toward -axis
+};
+
+struct BuildJob {
+    uint32_t node;
+    Box centroids;  // bounds of the primitives' Centroid2, or a little wider
+};
+
+// Binned SAH into a binary tree whose leaves hold at most kMaxLeafQuads
+// primitives. Each split copies its range into the other buffer, so
+// partitioning is branch-free.
+void BuildBinary(std::vector<PrimRef>& refs, std::vector<PrimRef>& scratch, std::vector<BinaryNode>& nodes) {
+    PrimRef* const buffers[2] = {refs.data(), scratch.data()};
+    const uint32_t count = static_cast<uint32_t>(refs.size());
+    nodes.reserve(count / 2 + 16);
+    Box root, rootCentroids;
+    for (const PrimRef& r : refs) {
+        root.Grow(r.box);
+        rootCentroids.Grow(r.Centroid2());
+    }
+    nodes.push_back({root, 0, count, 0, 0});
+
+    std::vector<BuildJob> jobs;
+    jobs.reserve(128);
+    jobs.push_back({0, rootCentroids});
+    const F4 zero = Splat(0);
+
+    while (!jobs.empty()) {
+        const BuildJob job = jobs.back();
+        jobs.pop_back();
+        const BinaryNode parent = nodes[job.node];
+        const uint32_t first = parent.first, n = parent.count;
+        // One block is a leaf: a split costs a node visit more than that.
+        if (n <= 4 && kBlockCost <= kNodeCost) continue;
+        PrimRef* src = buffers[parent.buffer];
+
+        // Small nodes get fewer bins: the plane sweep would cost more than
+        // binning their few primitives.
+        const int binCount = static_cast<int>(std::clamp<uint32_t>(n, 4, kBins));
+        const F4 extent = job.centroids.max - job.centroids.min;
+        F4 scale = zero;
+        bool anyAxis = false;
+        for (int k = 0; k < 3; ++k) {
+            scale[k] = extent[k] > 0 ? static_cast<float>(binCount) / extent[k] : 0;
+            anyAxis |= extent[k] > 0;
+        }
+        const F4 origin = job.centroids.min;
+        const F4 lastBin = Splat(static_cast<float>(binCount - 1));
+
+        int bestAxis = -1, bestSplit = 0;
+        float bestCost = kInf;
+        Box bestLeft, bestRight;
+        if (anyAxis) {
+            // Left uninitialised on purpose: only the bins in use are reset.
+            alignas(16) unsigned char storage[sizeof(Bin) * 3 * kBins];
+            auto bins = reinterpret_cast<Bin(*)[kBins]>(storage);
+            for (int k = 0; k < 3; ++k)
+                for (int b = 0; b < binCount; ++b) new (&bins[k][b]) Bin{Box{}, 0};
+            for (uint32_t i = first; i < first + n; ++i) {
+                const PrimRef& r = src[i];
+                const I4 b = __builtin_convertvector(Min4(Max4((r.Centroid2() - origin) * scale, zero), lastBin), I4);
+                Bin& bx = bins[0][b[0]];
+                Bin& by = bins[1][b[1]];
+                Bin& bz = bins[2][b[2]];
+                bx.box.Grow(r.box);
+                by.box.Grow(r.box);
+                bz.box.Grow(r.box);
+                ++bx.count, ++by.count, ++bz.count;
+            }
+            for (int k = 0; k < 3; ++k) {
+                if (scale[k] == 0) continue;
+                Box rightBoxes[kBins];
+                uint32_t rightCount[kBins];
+                Box acc;
+                uint32_t accCount = 0;
+                for (int b = binCount - 1; b > 0; --b) {
+                    acc.Grow(bins[k][b].box);
+                    accCount += bins[k][b].count;
+                    rightBoxes[b] = acc;
+                    rightCount[b] = accCount;
+                }
+                Box left;
+                uint32_t leftCount = 0;
+                for (int b = 1; b < binCount; ++b) {
+                    left.Grow(bins[k][b - 1].box);
+                    leftCount += bins[k][b - 1].count;
+                    if (leftCount == 0 || rightCount[b] == 0) continue;
+                    const float cost = left.HalfArea() * static_cast<float>(Blocks(leftCount)) +
+                                       rightBoxes[b].HalfArea() * static_cast<float>(Blocks(rightCount[b]));
+                    if (cost < bestCost) {
+                        bestCost = cost, bestAxis = k, bestSplit = b;
+                        bestLeft = left, bestRight = rightBoxes[b];
+                    }
+                }
+            }
+        }
+        if (n <= kMaxLeafQuads) {
+            const float area = parent.box.HalfArea();
+            const float splitCost = bestAxis >= 0 && area > 0 ? kNodeCost + kBlockCost * bestCost / area : kInf;
+            if (splitCost >= kBlockCost * static_cast<float>(Blocks(n))) continue;  // a leaf is cheaper
+        }
+
+        BinaryNode left{}, right{};
+        Box leftCentroids, rightCentroids;
+        if (bestAxis >= 0) {
+            // Branch-free partition into the other buffer: every primitive is
+            // written to both ends and only the matching end advances.
+            PrimRef* dst = buffers[parent.buffer ^ 1];
+            const float o = origin[bestAxis], s = scale[bestAxis];
+            const float limit = static_cast<float>(bestSplit);
+            uint32_t l = first, r = first + n - 1;
+            for (uint32_t i = first; i < first + n; ++i) {
+                const PrimRef p = src[i];
+                const F4 c = p.Centroid2();
+                const bool goesLeft = (c[bestAxis] - o) * s < limit;
+                dst[l] = p;
+                dst[r] = p;
+                l += goesLeft;
+                r -= !goesLeft;
+            }
+            // The children's boxes bound their centroids closely enough for
+            // binning, and tracking the exact bounds here costs more.
+            leftCentroids = {bestLeft.min + bestLeft.min, bestLeft.max + bestLeft.max};
+            rightCentroids = {bestRight.min + bestRight.min, bestRight.max + bestRight.max};
+            left = {bestLeft, first, l - first, parent.buffer ^ 1, 0};
+            right = {bestRight, l, first + n - l, parent.buffer ^ 1, 0};
+        } else {
+            // Every centroid in one place: no plane separates them; halve.
+            const uint32_t mid = first + n / 2;
+            left = {Box{}, first, mid - first, parent.buffer, 0};
+            right = {Box{}, mid, first + n - mid, parent.buffer, 0};
+            for (uint32_t i = first; i < first + n; ++i) {
+                (i < mid ? left.box : right.box).Grow(src[i].box);
+                (i < mid ? leftCentroids : rightCentroids).Grow(src[i].Centroid2());
+            }
+        }
+        const uint32_t leftIndex = static_cast<uint32_t>(nodes.size());
+        nodes.push_back(left);
+        nodes.push_back(right);
+        nodes[job.node].first = leftIndex;
+        nodes[job.node].count = 0;
+        nodes[job.node].axis = bestAxis >= 0 ? static_cast<uint32_t>(bestAxis) : 0;
+        jobs.push_back({leftIndex, leftCentroids});
+        jobs.push_back({leftIndex + 1, rightCentroids});
+    }
+}
+
+// [SECTION] Cast
+
+struct PreparedRay {
+    F4 o[3], d[3];
+    F4 nd[3];    // -d: the front-face determinant is nd . normal
+    F4 inv[3];
+    F4 oInv[3];  // o * inv: a slab distance is one multiply and one subtract
+    int near[3];  // float offset in a Node of the near planes per axis (minX.. or maxX..)
+    int far[3];
+};
+
+inline void PrepareRay(const Vector3& origin, const Vector3& direction, PreparedRay& r) {
+    const float o[3] = {origin.x, origin.y, origin.z};
+    const float d[3] = {direction.x, direction.y, direction.z};
+    for (int k = 0; k < 3; ++k) {
+        r.o[k] = Splat(o[k]);
+        r.d[k] = Splat(d[k]);
+        r.nd[k] = Splat(-d[k]);
+        // A zero component would give 0 * inf = NaN on a slab through the
+        // origin; a huge finite reciprocal keeps the slab test defined.
+        const float dk = std::fabs(d[k]) < 1e-30f ? std::copysign(1e-30f, d[k]) : d[k];
+        const float inv = 1.0f / dk;
+        r.inv[k] = Splat(inv);
+        r.oInv[k] = Splat(o[k] * inv);
+        r.near[k] = 4 * k + (inv >= 0 ? 0 : 12);
+        r.far[k] = 4 * k + (inv >= 0 ? 12 : 0);
+    }
+}
+
+// Nearest hit so far: the block and slot (lane, + 4 for a quad's second
+// triangle) it is in, with barycentrics in the block's vertex order.
+struct BestHit {
+    float t;
+    uint32_t block = kEmpty;
+    uint32_t slot = 0;
+    float u = 0, v = 0;
+};
+
+// The 24 orders of a node's four children, nearest first, two bits a child.
+struct Orders {
+    uint8_t order[24];
+    // What a node visit does for order p and hit mask m: steps[p][m] holds
+    // the nearest child (bits 0-1), how many others wait (bits 2-3), the
+    // children to stack farthest first (bits 4-5, 6-7, 8-9), or kNone.
+    uint16_t steps[24][16];
+    static constexpr uint16_t kNone = 0x8000;
+    constexpr Orders() : order(), steps() {
+        int n = 0;
+        for (unsigned a = 0; a < 4; ++a)
+            for (unsigned b = 0; b < 4; ++b)
+                for (unsigned c = 0; c < 4; ++c)
+                    for (unsigned d = 0; d < 4; ++d) {
+                        if (a == b || a == c || a == d || b == c || b == d || c == d) continue;
+                        const unsigned slots[4] = {a, b, c, d};
+                        order[n] = static_cast<uint8_t>(a | b << 2 | c << 4 | d << 6);
+                        for (unsigned mask = 0; mask < 16; ++mask) {
+                            unsigned hit[4], count = 0;
+                            for (unsigned k = 0; k < 4; ++k)
+                                if (mask >> slots[k] & 1) hit[count++] = slots[k];
+                            if (count == 0) {
+                                steps[n][mask] = kNone;
+                                continue;
+                            }
+                            unsigned step = hit[0] | (count - 1) << 2;
+                            for (unsigned k = 1; k < count; ++k) step |= hit[count - k] << (2 + 2 * k);
+                            steps[n][mask] = static_cast<uint16_t>(step);
+                        }
+                        ++n;
+                    }
+    }
+    uint8_t Index(unsigned near2far) const {
+        for (uint8_t p = 0; p < 24; ++p)
+            if (order[p] == near2far) return p;
+        return 0;
+    }
+};
+constexpr Orders kOrders;
+
+}  // namespace
+
+struct TriangleBVH::Impl {
+    // Slab test of the four children: bit i set when child i is entered
+    // within [0, maxT], t[i] its entry distance.
+    static unsigned EnterChildren(const Node& n, const PreparedRay& r, float maxT, F4& t) {
+        const float* f = n.minX;
+        const F4 t0x = Load(f + r.near[0]) * r.inv[0] - r.oInv[0];
+        const F4 t0y = Load(f + r.near[1]) * r.inv[1] - r.oInv[1];
+        const F4 t0z = Load(f + r.near[2]) * r.inv[2] - r.oInv[2];
+        const F4 t1x = Load(f + r.far[0]) * r.inv[0] - r.oInv[0];
+        const F4 t1y = Load(f + r.far[1]) * r.inv[1] - r.oInv[1];
+        const F4 t1z = Load(f + r.far[2]) * r.inv[2] - r.oInv[2];
+        const F4 t0 = Max4(Max4(t0x, t0y), Max4(t0z, Splat(0)));
+        const F4 t1 = Min4(Min4(t1x, t1y), Min4(t1z, Splat(maxT)));
+        t = t0;
+        return MoveMask(t0 <= t1);
+    }
+
+    // Front-face test of the eight triangles of a block. With s = o - p0 and
+    // c = s x d shared by both triangles of a quad, the Moeller-Trumbore
+    // terms of triangle (p0, p0 + e, p0 + f) are det = -d . (e x f) (positive
+    // exactly when the ray travels against the front normal), u = f . c,
+    // v = -(e . c) and t = s . (e x f) / det. The quad's diagonal e2 gives
+    // the first triangle's u and the negated v of the second, so a ray along
+    // it cannot slip between the two.
+    __attribute__((always_inline)) static void IntersectBlock(const Block& b, uint32_t blockIndex,
+                                                              const BlockInfo* info, const PreparedRay& r,
+                                                              BestHit& best) {
+        const F4 sx = r.o[0] - Load(b.p0[0]), sy = r.o[1] - Load(b.p0[1]), sz = r.o[2] - Load(b.p0[2]);
+        const F4 cx = sy * r.d[2] - sz * r.d[1];
+        const F4 cy = sz * r.d[0] - sx * r.d[2];
+        const F4 cz = sx * r.d[1] - sy * r.d[0];
+        const F4 e1x = Load(b.e1[0]), e1y = Load(b.e1[1]), e1z = Load(b.e1[2]);
+        const F4 e2x = Load(b.e2[0]), e2y = Load(b.e2[1]), e2z = Load(b.e2[2]);
+        const F4 e3x = Load(b.e3[0]), e3y = Load(b.e3[1]), e3z = Load(b.e3[2]);
+        const F4 k1 = e1x * cx + e1y * cy + e1z * cz;
+        const F4 k2 = e2x * cx + e2y * cy + e2z * cz;
+        const F4 k3 = e3x * cx + e3y * cy + e3z * cz;
+        const F4 nax = e1y * e2z - e1z * e2y, nay = e1z * e2x - e1x * e2z, naz = e1x * e2y - e1y * e2x;
+        const F4 nbx = e2y * e3z - e2z * e3y, nby = e2z * e3x - e2x * e3z, nbz = e2x * e3y - e2y * e3x;
+        const F4 detA = r.nd[0] * nax + r.nd[1] * nay + r.nd[2] * naz;
+        const F4 detB = r.nd[0] * nbx + r.nd[1] * nby + r.nd[2] * nbz;
+        const F4 uA = k2, vA = -k1, uB = k3, vB = -k2;
+        const F4 tnA = sx * nax + sy * nay + sz * naz;
+        const F4 tnB = sx * nbx + sy * nby + sz * nbz;
+        // Candidates without a division: tn <= best.t * det, widened by a
+        // few ulps (and the smallest normal, for denormal products) so it
+        // keeps every triangle whose t = tn / det is at most best.t.
+        const F4 zero = Splat(0), slack = Splat(1 + 0x1p-21f), tiny = Splat(0x1p-126f), bestT = Splat(best.t);
+        const F4 tolA = detA * kEdgeTolerance, tolB = detB * kEdgeTolerance;
+        const I4 okA = (detA > zero) & (uA >= -tolA) & (vA >= -tolA) & (uA + vA <= detA + tolA) & (tnA >= zero) &
+                       (tnA <= bestT * detA * slack + tiny);
+        const I4 okB = (detB > zero) & (uB >= -tolB) & (vB >= -tolB) & (uB + vB <= detB + tolB) & (tnB >= zero) &
+                       (tnB <= bestT * detB * slack + tiny);
+        unsigned mask = MoveMask(okA) | MoveMask(okB) << 4;
+        while (mask) {
+            const unsigned slot = static_cast<unsigned>(std::countr_zero(mask));
+            mask &= mask - 1;
+            const unsigned lane = slot & 3;
+            const bool second = slot >= 4;
+            const float det = second ? detB[lane] : detA[lane];
+            const float t = (second ? tnB[lane] : tnA[lane]) / det;
+            if (t < best.t || (t == best.t && info[blockIndex].index[slot] < BestIndex(best, info))) {
+                __builtin_prefetch(info + blockIndex);  // read once the cast ends
+                best.t = t;
+                best.block = blockIndex;
+                best.slot = slot;
+                best.u = (second ? uB[lane] : uA[lane]) / det;
+                best.v = (second ? vB[lane] : vA[lane]) / det;
+            }
+        }
+    }
+
+    static uint32_t BestIndex(const BestHit& best, const BlockInfo* info) {
+        return best.block == kEmpty ? kEmpty : info[best.block].index[best.slot];
+    }
+
+    static bool Report(const BestHit& best, const BlockInfo* info, TriangleHit& hit) {
+        if (best.block == kEmpty) return false;
+        const BlockInfo& i = info[best.block];
+        hit.triangle = i.index[best.slot];
+        hit.t = best.t;
+        // Weights of the block's vertices, handed back in the triangle's own order.
+        const float w[3] = {1 - best.u - best.v, best.u, best.v};
+        const unsigned rotation = i.rotation[best.slot];
+        hit.u = w[(1 + 3 - rotation) % 3];
+        hit.v = w[(2 + 3 - rotation) % 3];
+        return true;
+    }
+};
+
+void TriangleBVH::Clear() {
+    mNodes.clear();
+    mBlocks.clear();
+    mBlockInfo.clear();
+    mRoot = kEmpty;
+    mTriangleCount = 0;
+    mBuilt = false;
+}
+
+void TriangleBVH::Build(std::span<const Vector3> positions, std::span<const uint32_t> indices) {
+    Clear();
+    mBuilt = true;
+    const size_t triangleCount = indices.size() / 3;
+
+    // A triangle's corners, and whether it can be hit: indices in range,
+    // finite, with a normal of non-zero length.
+    struct Corners {
+        Vector3 v[3];
+        bool usable = false;
+    };
+    auto load = [&](size_t t, Corners& c) {
+        const size_t ia = indices[3 * t], ib = indices[3 * t + 1], ic = indices[3 * t + 2];
+        c.usable = ia < positions.size() && ib < positions.size() && ic < positions.size();
+        if (!c.usable) return;
+        c.v[0] = positions[ia], c.v[1] = positions[ib], c.v[2] = positions[ic];
+        const Vector3 e1 = c.v[1] - c.v[0], e2 = c.v[2] - c.v[0];
+        const float n[3] = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+        const float n2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+        c.usable = n2 > 0 && std::isfinite(n2);
+    };
+    // Exactly the same point (Vector3's == allows a small distance).
+    auto same = [](const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    static constexpr unsigned kNext[3] = {1, 2, 0};
+
+    // Pair each triangle with the next when they share an edge, travelled
+    // in opposite directions (consistent winding): the two faces of a voxel
+    // face, most quads of any mesh.
+    std::vector<Quad> quads;
+    std::vector<PrimRef> refs;
+    quads.reserve(triangleCount / 2 + 1);
+    refs.reserve(triangleCount / 2 + 1);
+    Corners current, next;
+    if (triangleCount > 0) load(0, current);
+    for (size_t t = 0; t < triangleCount;) {
+        next.usable = false;
+        if (t + 1 < triangleCount) load(t + 1, next);
+        if (!current.usable) {
+            current = next;
+            ++t;
+            continue;
+        }
+        Quad q{};
+        q.index[0] = static_cast<uint32_t>(t);
+        q.index[1] = kEmpty;
+        Vector3 p[4] = {current.v[0], current.v[1], current.v[2], current.v[2]};
+        if (next.usable) {
+            // Edge k -> k + 1 of this triangle against edge j -> j + 1 of the next.
+            for (unsigned k = 0; k < 3 && q.index[1] == kEmpty; ++k)
+                for (unsigned j = 0; j < 3; ++j) {
+                    if (!same(next.v[j], current.v[kNext[k]]) || !same(next.v[kNext[j]], current.v[k])) continue;
+                    // p0 = this k + 1, p2 = this k: the shared diagonal.
+                    q.rotation[0] = static_cast<uint8_t>(kNext[k]);
+                    q.rotation[1] = static_cast<uint8_t>(j);
+                    q.index[1] = static_cast<uint32_t>(t + 1);
+                    p[0] = current.v[kNext[k]], p[1] = current.v[kNext[kNext[k]]], p[2] = current.v[k];
+                    p[3] = next.v[kNext[kNext[j]]];
+                    break;
+                }
+        }
+        PrimRef r;
+        float extent = 0, magnitude = 0;
+        for (int k = 0; k < 3; ++k) {
+            for (int i = 0; i < 4; ++i) q.p[i][k] = p[i][k];
+            const float lo = std::min(std::min(q.p[0][k], q.p[1][k]), std::min(q.p[2][k], q.p[3][k]));
+            const float hi = std::max(std::max(q.p[0][k], q.p[1][k]), std::max(q.p[2][k], q.p[3][k]));
+            extent = std::max(extent, hi - lo);
+            magnitude = std::max(magnitude, std::max(std::fabs(lo), std::fabs(hi)));
+            r.box.min[k] = lo;
+            r.box.max[k] = hi;
+        }
+        // Pad by the edge tolerance and a few ulps so every point the
+        // triangle test accepts lies inside the box, and no box is flat.
+        const float pad = 4 * kEdgeTolerance * extent + 1e-6f * magnitude + 1e-30f;
+        r.box.min -= pad;
+        r.box.max += pad;
+        r.SetId(static_cast<uint32_t>(quads.size()));
+        quads.push_back(q);
+        refs.push_back(r);
+        if (q.index[1] == kEmpty) {
+            mTriangleCount += 1;
+            current = next;
+            t += 1;
+        } else {
+            mTriangleCount += 2;
+            t += 2;
+            current.usable = false;
+            if (t < triangleCount) load(t, current);
+        }
+    }
+    if (refs.empty()) return;
+
+    std::vector<PrimRef> scratch(refs.size());
+    std::vector<BinaryNode> binary;
+    BuildBinary(refs, scratch, binary);
+    const PrimRef* buffers[2] = {refs.data(), scratch.data()};
+
+    // A binary leaf becomes one or two blocks of four quads.
+    mBlocks.reserve(refs.size() / 3 + 1);
+    mBlockInfo.reserve(refs.size() / 3 + 1);
+    auto emitLeaf = [&](const BinaryNode& leaf) {
+        const uint32_t firstBlock = static_cast<uint32_t>(mBlocks.size());
+        const PrimRef* src = buffers[leaf.buffer] + leaf.first;
+        for (uint32_t start = 0; start < leaf.count; start += 4) {
+            Block block{};  // unused lanes all zero: never hit
+            BlockInfo info;
+            std::fill(std::begin(info.index), std::end(info.index), kEmpty);
+            std::fill(std::begin(info.rotation), std::end(info.rotation), uint8_t{0});
+            for (uint32_t lane = 0; lane < 4 && start + lane < leaf.count; ++lane) {
+                const Quad& q = quads[src[start + lane].Id()];
+                for (int k = 0; k < 3; ++k) {
+                    block.p0[k][lane] = q.p[0][k];
+                    block.e1[k][lane] = q.p[1][k] - q.p[0][k];
+                    block.e2[k][lane] = q.p[2][k] - q.p[0][k];
+                    block.e3[k][lane] = q.p[3][k] - q.p[0][k];
+                }
+                for (int h = 0; h < 2; ++h) {
+                    info.index[lane + 4 * h] = q.index[h];
+                    info.rotation[lane + 4 * h] = q.rotation[h];
+                }
+            }
+            mBlocks.push_back(block);
+            mBlockInfo.push_back(info);
+        }
+        return kLeafBit | firstBlock << 3 | (Blocks(leaf.count) - 1);
+    };
+    if (binary[0].count != 0) {
+        mRoot = emitLeaf(binary[0]);
+        return;
+    }
+
+    // Collapse: each four-wide node takes a binary node's children and keeps
+    // opening its largest inner child until it has four.
+    mNodes.reserve(binary.size() / 3 + 1);
+    struct Job {
+        uint32_t binary;
+        uint32_t wide;
+    };
+    std::vector<Job> jobs;
+    mNodes.push_back({});
+    mRoot = 0;
+    jobs.push_back({0, 0});
+    while (!jobs.empty()) {
+        const Job job = jobs.back();
+        jobs.pop_back();
+        uint32_t kids[4] = {binary[job.binary].first, binary[job.binary].first + 1, 0, 0};
+        int count = 2;
+        while (count < 4) {
+            int open = -1;
+            float area = -1;
+            for (int i = 0; i < count; ++i) {
+                const BinaryNode& b = binary[kids[i]];
+                if (b.count == 0 && b.box.HalfArea() > area) area = b.box.HalfArea(), open = i;
+            }
+            if (open < 0) break;
+            const uint32_t firstChild = binary[kids[open]].first;
+            kids[open] = firstChild;
+            kids[count++] = firstChild + 1;
+        }
+        Node node{};
+        // Near-to-far order per octant: the binary splits this node was
+        // collapsed from, each taken near side first.
+        for (unsigned octant = 0; octant < 8; ++octant) {
+            unsigned order = 0, placed = 0;
+            uint32_t pending[4] = {job.binary};
+            int depth = 1;
+            while (depth > 0) {
+                const uint32_t b = pending[--depth];
+                const int slot = static_cast<int>(std::find(kids, kids + count, b) - kids);
+                if (slot < count) {
+                    order |= static_cast<unsigned>(slot) << (2 * placed++);
+                    continue;
+                }
+                const bool negative = (octant >> binary[b].axis) & 1;
+                pending[depth++] = binary[b].first + (negative ? 0 : 1);  // far side, taken second
+                pending[depth++] = binary[b].first + (negative ? 1 : 0);
+            }
+            for (unsigned slot = static_cast<unsigned>(count); slot < 4; ++slot) order |= slot << (2 * placed++);
+            node.order[octant] = kOrders.Index(order);
+        }
+        for (int i = 0; i < 4; ++i) {
+            if (i >= count) {
+                node.minX[i] = node.minY[i] = node.minZ[i] = kInf;
+                node.maxX[i] = node.maxY[i] = node.maxZ[i] = -kInf;
+                node.child[i] = kEmpty;
+                continue;
+            }
+            const BinaryNode& b = binary[kids[i]];
+            node.minX[i] = b.box.min[0], node.minY[i] = b.box.min[1], node.minZ[i] = b.box.min[2];
+            node.maxX[i] = b.box.max[0], node.maxY[i] = b.box.max[1], node.maxZ[i] = b.box.max[2];
+            if (b.count != 0) {
+                node.child[i] = emitLeaf(b);
+            } else {
+                node.child[i] = static_cast<uint32_t>(mNodes.size());
+                mNodes.push_back({});
+                jobs.push_back({kids[i], node.child[i]});
+            }
+        }
+        mNodes[job.wide] = node;
+    }
+}
+
+bool TriangleBVH::Cast(const Vector3& origin, const Vector3& direction, float maxT, TriangleHit& hit) const {
+    if (mRoot == kEmpty || !(maxT >= 0)) return false;
+    PreparedRay r;
+    PrepareRay(origin, direction, r);
+    BestHit best;
+    best.t = maxT;
+
+    struct Entry {
+        uint32_t word;
+        float t;
+    };
+    Entry stack[kStackSize];
+    int top = 0;
+    const Node* nodes = mNodes.data();
+    const Block* blocks = mBlocks.data();
+    const BlockInfo* info = mBlockInfo.data();
+    const unsigned octant = (direction.x < 0 ? 1u : 0u) | (direction.y < 0 ? 2u : 0u) | (direction.z < 0 ? 4u : 0u);
+    uint32_t current = mRoot;
+    for (;;) {
+        if (current & kLeafBit) {
+            const uint32_t first = (current & ~kLeafBit) >> 3;
+            const uint32_t last = first + (current & 7u);
+            for (uint32_t i = first; i <= last; ++i) Impl::IntersectBlock(blocks[i], i, info, r, best);
+        } else {
+            const Node& node = nodes[current];
+            F4 t;
+            const unsigned mask = Impl::EnterChildren(node, r, best.t, t);
+            // The nearest child entered goes on, the others wait on the
+            // stack farthest first: a table lookup instead of branches on
+            // how many children the ray enters.
+            const unsigned step = kOrders.steps[node.order[octant]][mask];
+            if (!(step & Orders::kNone)) {
+                if (top + 3 > kStackSize) return CastBruteForce(origin, direction, maxT, hit);
+                // Stack entries (child word, entry distance) of all four
+                // children in two vector stores, then the ones that wait.
+                alignas(16) Entry entries[4];
+                I4 words;
+                std::memcpy(&words, node.child, sizeof words);
+                const I4 lo = __builtin_shufflevector(words, reinterpret_cast<I4>(t), 0, 4, 1, 5);
+                const I4 hi = __builtin_shufflevector(words, reinterpret_cast<I4>(t), 2, 6, 3, 7);
+                std::memcpy(entries, &lo, sizeof lo);
+                std::memcpy(entries + 2, &hi, sizeof hi);
+                stack[top] = entries[(step >> 4) & 3];
+                stack[top + 1] = entries[(step >> 6) & 3];
+                stack[top + 2] = entries[(step >> 8) & 3];  // above the top unless three wait
+                top += (step >> 2) & 3;
+                current = node.child[step & 3];
+                continue;
+            }
+        }
+        // Resume with the nearest pending node that can still beat the best hit.
+        for (;;) {
+            if (top == 0) return Impl::Report(best, info, hit);
+            const Entry e = stack[--top];
+            if (e.t <= best.t) {
+                current = e.word;
+                break;
+            }
+        }
+    }
+}
+
+bool TriangleBVH::CastBruteForce(const Vector3& origin, const Vector3& direction, float maxT,
+                                 TriangleHit& hit) const {
+    if (!(maxT >= 0)) return false;
+    PreparedRay r;
+    PrepareRay(origin, direction, r);
+    BestHit best;
+    best.t = maxT;
+    const BlockInfo* info = mBlockInfo.data();
+    for (size_t i = 0; i < mBlocks.size(); ++i)
+        Impl::IntersectBlock(mBlocks[i], static_cast<uint32_t>(i), info, r, best);
+    return Impl::Report(best, info, hit);
+}
+
+}  // namespace kubrin
