@@ -84,7 +84,7 @@ struct HintScene {
     bool SeenByPreset(Voxel* v) {
         VoxelGame& game = Game();
         HintResult r;
-        r.Reset(*model, game.mVoxels[static_cast<size_t>(v->Index)]);
+        r.Reset(*model, v);
         const Node& eye = scene->camera->GetNode();
         const Ray ray(eye.Position(), eye.Forward());
         MeshTriangles t;
@@ -103,8 +103,8 @@ struct HintScene {
         VoxelGame& game = Game();
         std::set<Cell> solid;
         int lo[3] = {1 << 20, 1 << 20, 1 << 20}, hi[3] = {-(1 << 20), -(1 << 20), -(1 << 20)};
-        for (const VoxelRef& v : game.mVoxels) {
-            const Cell c = CellOf(*v);
+        for (const Voxel& v : game.mVoxels) {
+            const Cell c = CellOf(v);
             solid.insert(c);
             const int k[3] = {std::get<0>(c), std::get<1>(c), std::get<2>(c)};
             for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], k[a] - 1), hi[a] = std::max(hi[a], k[a] + 1);
@@ -135,19 +135,19 @@ struct HintScene {
         };
         // Preset: the voxel nearest the camera in the current pose.
         float nearest = 1e30f;
-        for (const VoxelRef& v : game.mVoxels) {
-            if (facesOutside(*v) == 0) {
-                if (!nowhere) nowhere = v.get();
+        for (Voxel& v : game.mVoxels) {
+            if (facesOutside(v) == 0) {
+                if (!nowhere) nowhere = &v;
                 continue;
             }
-            const float z = model->LocalToWorldMatrix().MultiplyPoint3x4(v->Origin).z;
-            if (z < nearest && SeenByPreset(v.get())) nearest = z, preset = v.get();
+            const float z = model->LocalToWorldMatrix().MultiplyPoint3x4(v.Origin).z;
+            if (z < nearest && SeenByPreset(&v)) nearest = z, preset = &v;
         }
         // Narrow: open to the outside, missed by the presets, found by the
         // search; tried on a spread of candidates until one qualifies.
         int tried = 0;
         for (size_t i = 0; i < game.mVoxels.size() && !narrow && tried < 400; i += 7) {
-            Voxel* v = game.mVoxels[i].get();
+            Voxel* v = &game.mVoxels[i];
             if (facesOutside(*v) == 0 || SeenByPreset(v)) continue;
             ++tried;
             if (game.GetVoxelHint(v, false, false)) narrow = v;

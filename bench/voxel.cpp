@@ -35,12 +35,11 @@ void BM_Decompose(benchmark::State& state) {
     for (auto _ : state) {
         VoxelDecomposition out;
         VoxelBuilder::Decompose(mesh.Arrays(), palette, 4, 8, out);
-        std::vector<VoxelRef> list;
-        std::vector<std::vector<VoxelRef>> byPalette;
+        std::vector<std::vector<int32_t>> byPalette;
         std::vector<int32_t> rest;
-        VoxelBuilder::ListByPalette(out.voxelMap, static_cast<int32_t>(out.paletteUVs.size()) + 1, list, byPalette, rest);
-        voxels = list.size();
-        benchmark::DoNotOptimize(list.data());
+        VoxelBuilder::ListByPalette(out.voxels, static_cast<int32_t>(out.paletteUVs.size()) + 1, byPalette, rest);
+        voxels = out.voxels.size();
+        benchmark::DoNotOptimize(out.voxels.data());
     }
     state.counters["voxels"] = static_cast<double>(voxels);
     Counters(state);

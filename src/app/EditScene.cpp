@@ -9,11 +9,13 @@
 #include <nlohmann/json.hpp>
 
 #include "Packer.h"
+#include "app/EditVoxelGame.h"
 #include "engine/io/Bundle.h"
 #include "engine/io/Resources.h"
 #include "engine/platform/Paths.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Log.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/NodeTemplate.h"
 #include "engine/scene/Scene.h"
@@ -153,6 +155,8 @@ bool EditScene::Open(Engine& engine, const std::optional<fs::path>& modelsDir, s
 
 bool EditScene::Open(Engine& engine, const std::vector<ModelMaker>& models, std::string& error) {
     Scene& scene = engine.GetScene();
+    // The scene's game is the developer scene's own kind of VoxelGame.
+    ComponentRegistry::Register<EditVoxelGame>("EditVoxelGame");
     try {
         NodeTemplate::LoadScene(scene, SCENE_PATH);
     } catch (const std::exception& e) {

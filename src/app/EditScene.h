@@ -2,8 +2,9 @@
 // The developer scene "[Edit]VoxelGame" (data/Dev/EditVoxelGame.scene) with
 // its test models: every model of a folder (content bundles, or .vox / .kvox
 // sources packed on the fly), or the shipped models of
-// Excel2Json/models_config. The scene's VoxelGame walks through them with
-// its next and previous buttons.
+// Excel2Json/models_config. The scene's game (EditVoxelGame, a VoxelGame
+// with the developer scene's wiring) walks through them with its next and
+// previous buttons.
 //
 //   std::string error;
 //   EditScene::Open(engine, dir, error);       // dir: nullopt for the shipped models

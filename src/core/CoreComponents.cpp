@@ -6,6 +6,7 @@
 #include "core/PalettesView.h"
 #include "core/SwipeEffect.h"
 #include "core/VoxelGame.h"
+#include "core/VoxelGameFields.h"
 #include "core/VoxelPlayback.h"
 #include "engine/scene/NodeTemplate.h"
 #include "engine/ui/Image.h"

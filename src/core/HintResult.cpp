@@ -4,8 +4,8 @@
 
 namespace kubrin {
 
-void HintResult::Reset(const Node& modelNode, VoxelRef voxel) {
-    hintingVoxel = std::move(voxel);
+void HintResult::Reset(const Node& modelNode, const Voxel* voxel) {
+    hintingVoxel = voxel;
     maxVisibleRayInFace = 0;
     maxVisibleProjectionArea = 0.0f;
     totalVisibleProjectionArea = 0.0f;

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/VoxelMap.h"
+#include "core/Voxel.h"
 #include "engine/math/Math.h"
 
 namespace kubrin {
@@ -32,12 +32,12 @@ public:
     // [SECTION] Per-hint precomputation
     std::array<Vector3, Faces> normalsInWorld{};
     std::array<std::array<std::array<Vector3, Divides>, Divides>, Faces> pointsInWorldPerFace{};
-    VoxelRef hintingVoxel;                    // null: no hint shown
+    const Voxel* hintingVoxel = nullptr;      // null: no hint shown (the game's voxel array holds it)
 
     // Starts a search for `voxel` on the model node in its current pose.
-    void Reset(const Node& modelNode, VoxelRef voxel);
+    void Reset(const Node& modelNode, const Voxel* voxel);
     // Only forgets the hinted voxel.
-    void Reset() { hintingVoxel.reset(); }
+    void Reset() { hintingVoxel = nullptr; }
 };
 
 }  // namespace kubrin

@@ -1,62 +1,171 @@
 #pragma once
-// TriangleIndexList: the triangle list of one voxel. A visible cube has one
-// to six faces of two triangles each, so the first six entries live inline
-// and only larger lists (three faces and more) go to the heap; a model of
-// 60,000 voxels then costs a few thousand allocations, not 60,000.
+// The small per-voxel lists of the decomposition.
+//
+// TriangleIndexList: a voxel's triangles, as the position of each one's first
+// index in the mesh's index array. The packer writes a voxel's triangles one
+// after another, so while the entries run first, first + 3, first + 6, ...
+// only the first and the count are kept; any other entry moves the list to
+// the heap. A model of 60,000 voxels then costs no allocation per voxel.
+//
+// VertexRangeList: the vertices a voxel's triangles use, as runs of
+// consecutive vertex numbers. A packed voxel has one run (its faces' four
+// vertices each, one after another); other meshes get as many as they need,
+// so a fill writes exactly the voxel's vertices and nothing between them.
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <span>
 
 namespace kubrin {
 
 class TriangleIndexList {
 public:
-    static constexpr uint32_t kInline = 6;
-
     TriangleIndexList() = default;
     TriangleIndexList(const TriangleIndexList& other) { *this = other; }
+    TriangleIndexList(TriangleIndexList&&) noexcept = default;
+    TriangleIndexList& operator=(TriangleIndexList&&) noexcept = default;
     TriangleIndexList& operator=(const TriangleIndexList& other) {
         if (this == &other) return *this;
-        clear();
-        reserve(other.mSize);
-        std::memcpy(data(), other.data(), other.mSize * sizeof(int32_t));
+        mFirst = other.mFirst;
         mSize = other.mSize;
+        mHeap.reset();
+        if (other.mHeap) {
+            mHeap = std::make_unique<int32_t[]>(Capacity(mSize));
+            std::memcpy(mHeap.get(), other.mHeap.get(), mSize * sizeof(int32_t));
+        }
         return *this;
     }
 
     void push_back(int32_t value) {
-        if (mSize == capacity()) reserve(mSize * 2);
-        data()[mSize++] = value;
-    }
-    void reserve(uint32_t count) {
-        if (count <= capacity()) return;
-        auto grown = std::make_unique<int32_t[]>(count);
-        std::memcpy(grown.get(), data(), mSize * sizeof(int32_t));
-        mHeap = std::move(grown);
-        mCapacity = count;
+        if (!mHeap) {
+            if (mSize == 0) mFirst = value;
+            if (value == mFirst + 3 * static_cast<int32_t>(mSize)) {
+                ++mSize;
+                return;
+            }
+            Spill();
+        }
+        if (mSize == Capacity(mSize)) Grow();
+        mHeap[mSize++] = value;
     }
     void clear() {
         mHeap.reset();
-        mCapacity = kInline;
         mSize = 0;
     }
 
     uint32_t size() const { return mSize; }
     bool empty() const { return mSize == 0; }
-    uint32_t capacity() const { return mCapacity; }
-    int32_t* data() { return mHeap ? mHeap.get() : mInline; }
-    const int32_t* data() const { return mHeap ? mHeap.get() : mInline; }
-    int32_t operator[](uint32_t i) const { return data()[i]; }
-    int32_t front() const { return data()[0]; }
-    int32_t back() const { return data()[mSize - 1]; }
-    const int32_t* begin() const { return data(); }
-    const int32_t* end() const { return data() + mSize; }
+    int32_t operator[](uint32_t i) const { return mHeap ? mHeap[i] : mFirst + 3 * static_cast<int32_t>(i); }
+    int32_t front() const { return (*this)[0]; }
+    int32_t back() const { return (*this)[mSize - 1]; }
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = int32_t;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = int32_t;
+        const_iterator() = default;
+        const_iterator(const TriangleIndexList* list, uint32_t i) : mList(list), mI(i) {}
+        int32_t operator*() const { return (*mList)[mI]; }
+        const_iterator& operator++() {
+            ++mI;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++mI;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return mI == other.mI; }
+
+    private:
+        const TriangleIndexList* mList = nullptr;
+        uint32_t mI = 0;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, mSize}; }
 
 private:
-    int32_t mInline[kInline] = {};
-    std::unique_ptr<int32_t[]> mHeap;
+    // The heap block is sized to the next power of two (at least 8), so the
+    // capacity needs no field of its own.
+    static uint32_t Capacity(uint32_t size) { return std::max<uint32_t>(8, std::bit_ceil(size)); }
+    void Spill() {
+        auto heap = std::make_unique<int32_t[]>(Capacity(mSize + 1));
+        for (uint32_t i = 0; i < mSize; ++i) heap[i] = mFirst + 3 * static_cast<int32_t>(i);
+        mHeap = std::move(heap);
+    }
+    void Grow() {
+        auto grown = std::make_unique<int32_t[]>(Capacity(mSize + 1));
+        std::memcpy(grown.get(), mHeap.get(), mSize * sizeof(int32_t));
+        mHeap = std::move(grown);
+    }
+
+    int32_t mFirst = 0;
     uint32_t mSize = 0;
-    uint32_t mCapacity = kInline;
+    std::unique_ptr<int32_t[]> mHeap;   // null while the entries run by 3 from mFirst
+};
+
+struct VertexRange {
+    uint32_t first = 0;
+    uint32_t count = 0;
+    bool operator==(const VertexRange&) const = default;
+};
+
+class VertexRangeList {
+public:
+    VertexRangeList() = default;
+    VertexRangeList(const VertexRangeList& other) { *this = other; }
+    VertexRangeList(VertexRangeList&&) noexcept = default;
+    VertexRangeList& operator=(VertexRangeList&&) noexcept = default;
+    VertexRangeList& operator=(const VertexRangeList& other) {
+        if (this == &other) return *this;
+        Assign(other.Ranges());
+        return *this;
+    }
+
+    // Adds one vertex to a list of one run when it lies in the run or next to
+    // either end; false (list unchanged) otherwise, and the caller builds
+    // the runs from the whole vertex set with Assign.
+    bool Extend(uint32_t vertex) {
+        if (mMore) return false;
+        if (mCount == 0) {
+            mOne = {vertex, 1};
+            mCount = 1;
+            return true;
+        }
+        if (vertex >= mOne.first && vertex - mOne.first < mOne.count) return true;
+        if (vertex == mOne.first + mOne.count) return ++mOne.count, true;
+        if (vertex + 1 == mOne.first) return --mOne.first, ++mOne.count, true;
+        return false;
+    }
+    void Assign(std::span<const VertexRange> ranges) {
+        mMore.reset();
+        mCount = static_cast<uint32_t>(ranges.size());
+        if (mCount == 1) mOne = ranges[0];
+        if (mCount > 1) {
+            mMore = std::make_unique<VertexRange[]>(mCount);
+            std::copy(ranges.begin(), ranges.end(), mMore.get());
+        }
+    }
+
+    std::span<const VertexRange> Ranges() const {
+        return mMore ? std::span<const VertexRange>(mMore.get(), mCount) : std::span<const VertexRange>(&mOne, mCount);
+    }
+    uint32_t VertexCount() const {
+        uint32_t n = 0;
+        for (const VertexRange& r : Ranges()) n += r.count;
+        return n;
+    }
+
+private:
+    VertexRange mOne;                       // the run, while there is at most one
+    uint32_t mCount = 0;                    // runs
+    std::unique_ptr<VertexRange[]> mMore;   // the runs, when there are two or more
 };
 
 }  // namespace kubrin

@@ -50,11 +50,14 @@ public:
     int32_t OriginHash = 0;
     Vector3 Origin;           // cube centre in mesh space
     int32_t FaceFlags = 0;    // bit k: a triangle facing direction k belongs here
-    // Position of each triangle's first index in the mesh's index array, in mesh order.
-    TriangleIndexList mTriangleIndex3s;
     // Where this voxel sits in its palette's voxel list, so filling swaps it
     // without searching the list.
     int32_t mPaletteSlot = -1;
+    // Position of each triangle's first index in the mesh's index array, in mesh order.
+    TriangleIndexList mTriangleIndex3s;
+    // The vertices of those triangles, as runs of consecutive vertex numbers:
+    // what a fill or a highlight writes in the second UV set.
+    VertexRangeList mVertexRanges;
 
     // [SECTION] Triangles
     void AddTriangleIndex3(int32_t index3, const Vector3& normal);

@@ -1,9 +1,11 @@
 #include "core/VoxelBuilder.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <stdexcept>
 #include <string>
+
+#include "core/Check.h"
 
 namespace kubrin {
 
@@ -13,15 +15,18 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
     const auto& normals = mesh.normals;
     const auto& uvs = mesh.uvs;
     const auto& triangles = mesh.triangles;
-    if (triangles.empty()) throw std::runtime_error("model mesh has no triangles.");
-    if (normals.size() != vertices.size() || uvs.size() != vertices.size())
-        throw std::runtime_error("model mesh has no normals or UVs: vertices=" + std::to_string(vertices.size()) +
-                                 " normals=" + std::to_string(normals.size()) + " uvs=" + std::to_string(uvs.size()));
+    Check(!triangles.empty(), "model mesh has no triangles.");
+    Check(normals.size() == vertices.size() && uvs.size() == vertices.size(), "model mesh has no normals or UVs: vertices=",
+          vertices.size(), " normals=", normals.size(), " uvs=", uvs.size());
 
     out.palettes.assign(1, Color(0.0f, 0.0f, 0.0f, 1.0f));
     out.voxelMap.Clear();
+    out.voxels.clear();
     // About two triangles per visible face and two faces per visible voxel.
-    out.voxelMap.Reserve(triangles.size() / 4 + 1);
+    const size_t triangleCount = triangles.size() / 3;
+    out.voxelMap.Reserve(triangleCount / 4 + 1);
+    out.voxels.reserve(triangleCount / 4 + 1);
+    out.triangleVoxels.assign(triangleCount, -1);
     out.uv2.assign(uvs.size(), Vector2::Zero());
     out.paletteUVs.clear();
     out.voxelMin = Vector3(3.4028235e38f, 3.4028235e38f, 3.4028235e38f);
@@ -32,19 +37,20 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
     std::array<Vector2, 3> cellUVs;
     Vector2 lastUV;
     int32_t lastPalette = 0;
-    Voxel* lastVoxel = nullptr;
+    int32_t lastVoxel = -1;
     int32_t lastKey = 0;
+    // Voxels whose vertices are not one run; their runs are built at the end.
+    std::vector<int32_t> scattered;
     for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
         const uint32_t i0 = triangles[i], i1 = triangles[i + 1], i2 = triangles[i + 2];
-        if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount)
-            throw std::runtime_error("model mesh has a triangle index out of range: triangle=" + std::to_string(i / 3));
+        Check(i0 < vertexCount && i1 < vertexCount && i2 < vertexCount,
+              "model mesh has a triangle index out of range: triangle=", i / 3);
         const Vector3& a = vertices[i0];
         const Vector3& b = vertices[i1];
         const Vector3& c = vertices[i2];
         const Vector3& normal = normals[i0];
         const int32_t key = Voxel::GetVoxelHash(a, b, c, normal);
-        if (key == Voxel::OutOfRangeHash)
-            throw std::runtime_error("voxel is outside the model size limit: triangle=" + std::to_string(i / 3));
+        Check(key != Voxel::OutOfRangeHash, "voxel is outside the model size limit: triangle=", i / 3);
         // The two triangles of a face carry the same colour UV: skip the
         // search when it repeats exactly (the list only grows at its end, so
         // the first match cannot change).
@@ -56,16 +62,26 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
         const int32_t p = lastPalette;
 
         // Triangles of one cube mostly come one after another.
-        if (lastVoxel == nullptr || key != lastKey) {
-            lastVoxel = &out.voxelMap.FindOrAdd(key);
+        if (lastVoxel < 0 || key != lastKey) {
+            const auto [index, added] = out.voxelMap.FindOrAdd(key, static_cast<int32_t>(out.voxels.size()));
+            if (added) {
+                out.voxels.emplace_back(key);
+                out.voxels.back().Index = index;
+            }
+            lastVoxel = index;
             lastKey = key;
         }
-        Voxel& voxel = *lastVoxel;
-        if (voxel.Palette != 0 && voxel.Palette != p)
-            throw std::runtime_error("voxel palette is not matched: " + std::to_string(voxel.Palette) + " -> " +
-                                     std::to_string(p));
+        Voxel& voxel = out.voxels[static_cast<size_t>(lastVoxel)];
+        Check(voxel.Palette == 0 || voxel.Palette == p, "voxel palette is not matched: ", voxel.Palette, " -> ", p);
         voxel.Palette = p;
         voxel.AddTriangleIndex3(static_cast<int32_t>(i), normal);
+        out.triangleVoxels[i / 3] = lastVoxel;
+        VertexRangeList& ranges = voxel.mVertexRanges;
+        if (ranges.Ranges().size() <= 1 && !(ranges.Extend(i0) && ranges.Extend(i1) && ranges.Extend(i2))) {
+            scattered.push_back(lastVoxel);
+            static constexpr VertexRange kUnbuilt[2] = {};
+            ranges.Assign(kUnbuilt);   // more than one run: built at the end
+        }
 
         out.voxelMin = Vector3::Min(Vector3::Min(Vector3::Min(out.voxelMin, a), b), c);
         out.voxelMax = Vector3::Max(Vector3::Max(Vector3::Max(out.voxelMax, a), b), c);
@@ -83,28 +99,44 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
             out.palettes.push_back(palette.getPixel ? palette.getPixel(x, y) : Color(0.0f, 0.0f, 0.0f, 1.0f));
         }
     }
+
+    // Meshes that share vertices between faces, or order them otherwise:
+    // the runs of each such voxel from its whole vertex set.
+    std::vector<uint32_t> used;
+    std::vector<VertexRange> runs;
+    for (int32_t index : scattered) {
+        Voxel& voxel = out.voxels[static_cast<size_t>(index)];
+        used.clear();
+        for (int32_t i : voxel.mTriangleIndex3s)
+            for (int k = 0; k < 3; ++k) used.push_back(triangles[static_cast<size_t>(i + k)]);
+        std::sort(used.begin(), used.end());
+        used.erase(std::unique(used.begin(), used.end()), used.end());
+        runs.clear();
+        for (uint32_t v : used) {
+            if (!runs.empty() && runs.back().first + runs.back().count == v) ++runs.back().count;
+            else runs.push_back({v, 1});
+        }
+        voxel.mVertexRanges.Assign(runs);
+    }
 }
 
 void VoxelBuilder::CheckPaletteSize(int32_t paletteSize, int rows, int cols) {
-    if (static_cast<int64_t>(rows) * cols < paletteSize)
-        throw std::runtime_error("numbers map is too small: paletteSize=" + std::to_string(paletteSize));
-    if (paletteSize >= 32)
-        throw std::runtime_error("paletteSize=" + std::to_string(paletteSize) + " is not less than 32.");
+    Check(static_cast<int64_t>(rows) * cols >= paletteSize, "numbers map is too small: paletteSize=", paletteSize);
+    Check(paletteSize < 32, "paletteSize=", paletteSize, " is not less than 32.");
 }
 
-void VoxelBuilder::ListByPalette(const VoxelMap& voxelMap, int32_t paletteSize, std::vector<VoxelRef>& voxels,
-                                 std::vector<std::vector<VoxelRef>>& paletteVoxels, std::vector<int32_t>& restCounts) {
+void VoxelBuilder::ListByPalette(std::vector<Voxel>& voxels, int32_t paletteSize,
+                                 std::vector<std::vector<int32_t>>& paletteVoxels, std::vector<int32_t>& restCounts) {
     paletteVoxels.assign(static_cast<size_t>(paletteSize), {});
     restCounts.assign(static_cast<size_t>(paletteSize), 0);
-    voxels.clear();
-    voxels.reserve(voxelMap.Count());
-    for (const VoxelRef& voxel : voxelMap) {
-        voxel->Index = static_cast<int32_t>(voxels.size());
-        voxels.push_back(voxel);
-        auto& list = paletteVoxels[static_cast<size_t>(voxel->Palette)];
-        voxel->mPaletteSlot = static_cast<int32_t>(list.size());
-        list.push_back(voxel);
-        ++restCounts[static_cast<size_t>(voxel->Palette)];
+    for (const Voxel& voxel : voxels) ++restCounts[static_cast<size_t>(voxel.Palette)];
+    for (size_t p = 0; p < paletteVoxels.size(); ++p) paletteVoxels[p].reserve(static_cast<size_t>(restCounts[p]));
+    for (size_t i = 0; i < voxels.size(); ++i) {
+        Voxel& voxel = voxels[i];
+        voxel.Index = static_cast<int32_t>(i);
+        auto& list = paletteVoxels[static_cast<size_t>(voxel.Palette)];
+        voxel.mPaletteSlot = static_cast<int32_t>(list.size());
+        list.push_back(static_cast<int32_t>(i));
     }
 }
 

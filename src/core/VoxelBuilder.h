@@ -4,9 +4,13 @@
 //
 //   VoxelBuilder::Decompose(mesh, palette, rows, cols, out)   one pass over the triangles
 //   VoxelBuilder::CheckPaletteSize(size, rows, cols)           atlas and mask limits
-//   VoxelBuilder::ListByPalette(map, paletteSize, ...)        voxel list and per-palette lists
+//   VoxelBuilder::ListByPalette(voxels, paletteSize, ...)     per-palette lists of voxel indices
 //   VoxelBuilder::GetCellUV(uv, cellCR, cellSize)             into a numbers-atlas cell
 //   VoxelBuilder::NumberCell(p, rows, cols)                   (column, row) of palette p's cell
+//
+// Besides the voxels, the pass leaves two tables for painting: triangle number
+// to voxel index (a ray hit is one look-up), and per voxel the runs of
+// vertices its triangles use (a fill writes only those).
 //
 // Failures throw std::runtime_error with the game's fixed messages; what was
 // built before the failure stays in `out`.
@@ -15,6 +19,7 @@
 #include <span>
 #include <vector>
 
+#include "core/Voxel.h"
 #include "core/VoxelMap.h"
 #include "engine/math/Math.h"
 
@@ -35,7 +40,9 @@ struct PaletteImage {
 };
 
 struct VoxelDecomposition {
-    VoxelMap voxelMap;
+    VoxelMap voxelMap;                     // key -> index in `voxels`
+    std::vector<Voxel> voxels;             // in order of first appearance, which is Index order
+    std::vector<int32_t> triangleVoxels;   // per triangle number, its voxel's index (-1: not reached)
     std::vector<Vector2> uv2;          // per vertex: the number UV, no highlight
     std::vector<Vector2> paletteUVs;   // per palette index - 1: its first-UV position
     std::vector<Color> palettes;       // per palette index; entry 0 is black
@@ -52,10 +59,10 @@ public:
     // the per-palette change mask has one bit per index.
     static void CheckPaletteSize(int32_t paletteSize, int rows, int cols);
 
-    // Numbers every voxel in key order and groups them by palette; each
-    // palette list starts in that order, all unfilled.
-    static void ListByPalette(const VoxelMap& voxelMap, int32_t paletteSize, std::vector<VoxelRef>& voxels,
-                              std::vector<std::vector<VoxelRef>>& paletteVoxels, std::vector<int32_t>& restCounts);
+    // Groups the voxels by palette (indices into `voxels`); each palette
+    // list starts in Index order, all unfilled.
+    static void ListByPalette(std::vector<Voxel>& voxels, int32_t paletteSize,
+                              std::vector<std::vector<int32_t>>& paletteVoxels, std::vector<int32_t>& restCounts);
 
     static Vector2 GetCellUV(const Vector2& uv, const Vector2& cellCR, const Vector2& cellSize) {
         return Vector2((uv.x + cellCR.x) * cellSize.x, (uv.y + cellCR.y) * cellSize.y);

@@ -4,12 +4,12 @@
 // progress in the record files, applies the model's authored pose, searches
 // hints and flies the camera to them, runs happy hour, fill-all and clear,
 // hands a finished model to the replay, and raises the pose-changed and
-// completed callbacks. In the developer scene "[Edit]VoxelGame" it also
-// walks through its test models and shows developer texts.
+// completed callbacks. The developer scene builds on it (src/app).
 //
-// [SECTION] Reset           ResetGame(model, target, onClick), RestoreFilledVoxels
-// [SECTION] Buttons         hint, happy hour, clear, fill all, centre, replay, models, info
+// [SECTION] Reset           ResetGame(model, target, onClick); progress: VoxelGameProgress.cpp
+// [SECTION] Buttons         hint, happy hour, clear, fill all, centre, replay
 // [SECTION] Hints           CanHint, HintWithCurrentPalette, GetVoxelHint, CheckHintInRotation
+//                           (VoxelGameHint.cpp)
 // [SECTION] Overrides       the hooks of VoxelGameBase
 //
 // Progress on disk: every voxel the player paints during one touch is
@@ -43,15 +43,11 @@ class VoxelGame : public VoxelGameBase {
 public:
     static constexpr std::array<float, 6> PresetHintPitch = {0, 0, 0, 0, -85, 85};
     static constexpr std::array<float, 6> PresetHintYaw = {0, 90, 180, 270, 0, 0};
-    static constexpr const char* EDIT_SCENE_NAME = "[Edit]VoxelGame";
 
     VoxelGame();
     ~VoxelGame() override;
 
     // [SECTION] Scene values
-    Ref<Text> m_ModelInfoText;              // optional developer text (voxel and triangle counts)
-    Ref<Text> m_TransformInfoText;          // optional developer text (pose values)
-    Ref<Node> m_TestVoxelModels;            // models of the developer scene
     Ref<Text> m_PaletteRestCountText;       // the current palette's rest count
     Ref<PalettesView> m_PalettesView;
     Ref<Node> m_PaletteSwitcher;            // optional banner, swatches as children 0 and 1
@@ -83,11 +79,8 @@ public:
     void OnCenterButtonClicked();
     void StartPlayback(bool recordScreen);
     void OnPalettesViewItemClick(int32_t id, bool value);
-    void OnNextModel() { OnSelectedModel(1); }
-    void OnPrevModel() { OnSelectedModel(-1); }
-    void OnSelectedModel(int delta);
-    void OnInfoBgClicked();
     bool IsHappyHour() const { return mHappyHourPaletteBackup != 0; }
+    bool IsRestoring() const { return mRestoring; }   // inside RestoreFilledVoxels
 
     // [SECTION] Hints
     bool GetVoxelHint(Voxel* voxel, bool motionToTarget, bool hintEffect);
@@ -103,15 +96,10 @@ public:
     void OnTrackballTouchEnd() override;
     void OnTrackballSwipe(const Vector3& pos) override;
     void OnTrackballMotionStop(Trackball& trackball) override;
-    void UpdatePaletteViews(int32_t paletteRestCountChangedFlag) override;
     void UpdatePaletteRestCount(int32_t palette, int32_t count, bool isCurrent) override;
     bool SetPalette(int32_t palette, bool feedback) override;
     void OnGameCompleted() override;
-    void OnTrackballTranslate(const Vector3& position) override;
-    void OnTrackballRotate(float pitch, float yaw) override;
-    void OnTrackballScale(float scale) override;
     void OnTrackballLongClick(const Vector3& Pos) override;
-    void OnTrackballTransform(Trackball& trackball) override;
     void Clear() override;
 
     // [SECTION] Run-time state
@@ -122,37 +110,33 @@ public:
     HintResult mHintResult;
     float mInitPitch = Trackball::DefaultPitch, mInitYaw = Trackball::DefaultYaw;
     Vector3 mInitPos;
-    bool mIsEditScene = false;
-    bool mInfoHided = false;
-    bool mFirstTimeToSelectModel = true;
     int32_t mHappyHourPaletteBackup = 0;            // non-zero exactly while happy hour runs
     int32_t mHappyHourElapsedTime = 0;              // seconds
-    bool mRestoring = false;                        // inside RestoreFilledVoxels
-    bool mReplayAnimated = true;                    // the developer scene's next replay
 
+    // The scene values as templates name them (core/VoxelGameFields.h), for
+    // this class and the ones built on it.
+    template <class T>
+        requires std::is_base_of_v<VoxelGame, T>
+    static void DescribeFields(ComponentType<T>& type);
     static void Describe(ComponentType<VoxelGame>& type);
 
 protected:
     void Awake() override;
     void Start() override;
+    // After every three-argument reset (opening, clear), once the progress is restored.
+    virtual void OnModelReset() {}
+    kubrin::OnPalettesViewItemClick PaletteClickHandler();
+    static void SetText(const Ref<Text>& text, const std::string& value);
 
 private:
-    // The developer scene's own wiring: its buttons by node name, and a
-    // finished model handed to the replay (animated after the last touch,
-    // at once when it was already finished on opening).
-    void AttachEditButtons();
-    void OnEditButtonClick(const std::string& name);
-    void OnEditModelCompleted();
-
     Routine HappyHourRoutine();
     void EndHappyHour();
     void AppendTouchedVoxels();
     void StopHintEffect();
-    void ShowModelInfo();   // the developer text of voxel and triangle counts
-    void WriteTransformInfo(const char* label, float value);
     void ShowPaletteSwitcher(int32_t from, int32_t to);
-    void SetText(const Ref<Text>& text, const std::string& value);
-    kubrin::OnPalettesViewItemClick PaletteClickHandler();
+
+    bool mRestoring = false;
 };
+
 
 }  // namespace kubrin

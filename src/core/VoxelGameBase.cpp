@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
 
+#include "core/Check.h"
 #include "core/Trackball.h"
 #include "core/VoxelBuilder.h"
 #include "engine/physics/MeshCollider.h"
@@ -45,11 +48,35 @@ std::string FloatText(float value) {
 void VoxelGameBase::Awake() {
     m_ScreenDensity = AppUtils::GetScreenDensity();
     Log::Info("", "VoxelGameBase.TryGetScreenDensity: " + FloatText(m_ScreenDensity));
-    mTouchSlop = m_TouchSlopDP * m_ScreenDensity;
     if (Trackball* trackball = m_Trackball.Get()) {
         trackball->SetListener(this);
-        trackball->SetTouchSlop(mTouchSlop);
+        trackball->SetTouchSlop(m_TouchSlopDP * m_ScreenDensity);
     }
+}
+
+// [SECTION] View values, owned by the trackball
+
+float VoxelGameBase::ScreenToWorld() const {
+    const Trackball* trackball = m_Trackball.Get();
+    return trackball ? trackball->ScreenToWorld() : 1.0f;
+}
+
+void VoxelGameBase::SetScreenToWorld(float value) {
+    if (Trackball* trackball = m_Trackball.Get()) trackball->SetScreenToWorld(value);
+}
+
+float VoxelGameBase::MaxScale() const {
+    const Trackball* trackball = m_Trackball.Get();
+    return trackball ? trackball->MaxScale() : 1.0f;
+}
+
+void VoxelGameBase::SetMaxScale(float value) {
+    if (Trackball* trackball = m_Trackball.Get()) trackball->SetMaxScale(value);
+}
+
+float VoxelGameBase::TouchSlop() const {
+    const Trackball* trackball = m_Trackball.Get();
+    return trackball ? trackball->TouchSlop() : m_TouchSlopDP * m_ScreenDensity;
 }
 
 void VoxelGameBase::OnDestroy() { Clear(); }
@@ -62,13 +89,13 @@ Vector2 VoxelGameBase::GetCellUV(const Vector2& uv, const Vector2& cellCR, const
 
 Camera* VoxelGameBase::RequireOrthographicCamera() const {
     Camera* camera = m_Camera.Get();
-    if (camera == nullptr || !camera->Orthographic()) throw std::runtime_error("Only orthographic camera supported.");
+    Check(camera != nullptr && camera->Orthographic(), "Only orthographic camera supported.");
     return camera;
 }
 
 void VoxelGameBase::ResetGame(Node* voxelObject, Node* targetTransform) {
     RequireOrthographicCamera();
-    if (voxelObject == nullptr) throw std::runtime_error("model node is missing.");
+    Check(voxelObject != nullptr, "model node is missing.");
     mVoxelObject = voxelObject;
     mTargetTransform = targetTransform;
     voxelObject->SetActive(true);
@@ -83,54 +110,57 @@ void VoxelGameBase::ResetGame(Node* voxelObject, Node* targetTransform) {
     }
     mMeshCollider = collider;
     mMesh = collider->SharedMesh();
-    if (!mMesh) throw std::runtime_error("model has no mesh: " + voxelObject->Name());
+    Check(mMesh != nullptr, "model has no mesh: ", voxelObject->Name());
 
     MeshRenderer* renderer = voxelObject->GetComponent<MeshRenderer>();
     mMaterial = renderer ? renderer->GetMaterial() : nullptr;
-    if (!mMaterial) throw std::runtime_error("model has no material: " + voxelObject->Name());
+    Check(mMaterial != nullptr, "model has no material: ", voxelObject->Name());
     mMaterial->SetShader("Custom/VoxelCompositing");
     mMaterialArgModelEnlarge = 1.0f;
     mMaterial->SetTexture("_SecondTex", m_NumbersAtlas);
     mMaterial->SetVector("_NumbersGrid", Vector4(cols, rows, 0.0f, 0.0f));
     mMaterial->SetFloat("_ModelEnlarge", mMaterialArgModelEnlarge);
     const auto palette = std::dynamic_pointer_cast<Texture2D>(mMaterial->GetTexture("_MainTex"));
-    if (!palette || !palette->IsReadable())
-        throw std::runtime_error("model has no readable palette texture: " + voxelObject->Name());
+    Check(palette && palette->IsReadable(), "model has no readable palette texture: ", voxelObject->Name());
 
     // One pass over the triangles; the containers are all new.
     VoxelDecomposition built;
     PaletteImage image{palette->Width(), palette->Height(), [&palette](int x, int y) { return palette->GetPixel(x, y); }};
     const VoxelMeshArrays arrays{mMesh->Vertices(), mMesh->Normals(), mMesh->UV(0), mMesh->Triangles()};
-    mVoxels.clear();
     mPaletteVoxels.clear();
     mPaletteRestCount.clear();
+    // What was built before a failure stays, as after a whole pass.
+    std::exception_ptr failure;
     try {
         VoxelBuilder::Decompose(arrays, image, m_NumbersMapRow, m_NumbersMapCol, built);
     } catch (...) {
-        mVoxelMap = std::move(built.voxelMap);
-        mPalettes = std::move(built.palettes);
-        mUV2 = std::move(built.uv2);
-        mVoxelMin = built.voxelMin;
-        mVoxelMax = built.voxelMax;
-        throw;
+        failure = std::current_exception();
     }
-    mVoxelMap = std::move(built.voxelMap);
-    mPalettes = std::move(built.palettes);
-    mUV2 = std::move(built.uv2);
-    mVoxelMin = built.voxelMin;
-    mVoxelMax = built.voxelMax;
+    const int32_t paletteSize = static_cast<int32_t>(built.paletteUVs.size()) + 1;
+    TakeDecomposition(std::move(built));
+    if (failure) std::rethrow_exception(failure);
 
     mMesh->SetUVs(1, mUV2);
     FitModel();
 
-    mPaletteSize = static_cast<int32_t>(built.paletteUVs.size()) + 1;
+    mPaletteSize = paletteSize;
     VoxelBuilder::CheckPaletteSize(mPaletteSize, m_NumbersMapRow, m_NumbersMapCol);
-    VoxelBuilder::ListByPalette(mVoxelMap, mPaletteSize, mVoxels, mPaletteVoxels, mPaletteRestCount);
+    VoxelBuilder::ListByPalette(mVoxels, mPaletteSize, mPaletteVoxels, mPaletteRestCount);
 
     mTotalRestCount = static_cast<int32_t>(mVoxels.size());
     mCurPalette = 0;
     mPaletteRestCountChangedFlag = 0;
     UpdatePaletteRestCount(0, 0, true);
+}
+
+void VoxelGameBase::TakeDecomposition(VoxelDecomposition&& built) {
+    mVoxelMap = std::move(built.voxelMap);
+    mVoxels = std::move(built.voxels);
+    mTriangleVoxels = std::move(built.triangleVoxels);
+    mPalettes = std::move(built.palettes);
+    mUV2 = std::move(built.uv2);
+    mVoxelMin = built.voxelMin;
+    mVoxelMax = built.voxelMax;
 }
 
 void VoxelGameBase::FitModel() {
@@ -149,43 +179,55 @@ void VoxelGameBase::FitModel() {
     model->SetLocalPosition(
         Matrix4x4::TRS(Vector3::Zero(), rotation, scale).MultiplyPoint(-(mVoxelMin + mVoxelMax) / 2.0f));
 
-    mScreenToWorld = 2.0f * o / H;
     Trackball* trackball = m_Trackball.Get();
-    if (trackball != nullptr) trackball->Reset(mTargetTransform.Get());
+    if (trackball == nullptr) return;
+    trackball->Reset(mTargetTransform.Get());
+    const float screenToWorld = 2.0f * o / H;
+    trackball->SetScreenToWorld(screenToWorld);
     // The scale at which one voxel is m_NumberCellMaxScreenDP wide on screen.
-    mMaxScale = mScreenToWorld * (m_ScreenDensity * m_NumberCellMaxScreenDP) / mVoxelBaseScale;
-    if (trackball != nullptr) {
-        trackball->SetMaxScale(mMaxScale);
-        trackball->SetScreenToWorld(mScreenToWorld);
-        trackball->SetScreenDensity(m_ScreenDensity);
-    }
+    trackball->SetMaxScale(screenToWorld * (m_ScreenDensity * m_NumberCellMaxScreenDP) / mVoxelBaseScale);
+    trackball->SetScreenDensity(m_ScreenDensity);
 }
 
 // [SECTION] Painting
 
 void VoxelGameBase::GiveBackUV2(MeshUVs& uv2) {
-    if (uv2.empty()) return;
-    if (mMesh) mMesh->SetUVs(1, std::move(uv2));
-    uv2.clear();
+    // The fills of the step are in the mesh already; only the scratch goes.
+    uv2 = {};
 }
 
-Voxel* VoxelGameBase::GetHitVoxel(const Ray& ray, MeshTriangles& triangles, MeshVertices& vertices,
-                                  MeshNormals& normals) {
+Voxel* VoxelGameBase::OwnVoxel(Voxel* voxel) {
+    if (voxel == nullptr || mVoxels.empty()) return nullptr;
+    const std::less<const Voxel*> before;
+    if (before(voxel, mVoxels.data()) || !before(voxel, mVoxels.data() + mVoxels.size())) return nullptr;
+    return voxel;
+}
+
+template <class Value>
+void VoxelGameBase::WriteVoxelUV2(const Voxel& voxel, MeshUVs& scratch, Value value) {
+    if (!mMesh) return;
+    for (const VertexRange& run : voxel.mVertexRanges.Ranges()) {
+        scratch.resize(run.count);
+        for (uint32_t k = 0; k < run.count; ++k) scratch[k] = value(run.first + k);
+        mMesh->SetUVs(1, run.first, scratch);
+    }
+}
+
+Voxel* VoxelGameBase::GetHitVoxel(const Ray& ray, MeshTriangles& triangles, MeshVertices& /*vertices*/,
+                                  MeshNormals& /*normals*/) {
     MeshCollider* collider = mMeshCollider.Get();
     if (collider == nullptr) return nullptr;
     RaycastHit hit;
     if (!collider->Raycast(ray, hit, std::numeric_limits<float>::infinity())) return nullptr;
+    // The table belongs to the mesh the reset decomposed.
     const std::shared_ptr<Mesh>& mesh = collider->SharedMesh();
-    if (!mesh) return nullptr;
-    if (triangles.empty()) triangles = mesh->Triangles();
-    if (vertices.empty()) vertices = mesh->Vertices();
-    if (normals.empty()) normals = mesh->Normals();
+    if (!mesh || mesh != mMesh) return nullptr;
+    if (triangles.empty()) triangles = mTriangleVoxels;
     const size_t t = static_cast<size_t>(hit.triangleIndex);
-    if (3 * t + 2 >= triangles.size()) return nullptr;
-    const uint32_t i0 = triangles[3 * t], i1 = triangles[3 * t + 1], i2 = triangles[3 * t + 2];
-    if (i0 >= vertices.size() || i1 >= vertices.size() || i2 >= vertices.size() || i0 >= normals.size())
-        return nullptr;
-    return mVoxelMap.Find(Voxel::GetVoxelHash(vertices[i0], vertices[i1], vertices[i2], normals[i0]));
+    if (t >= triangles.size()) return nullptr;
+    const int32_t index = triangles[t];
+    if (index < 0 || static_cast<size_t>(index) >= mVoxels.size()) return nullptr;
+    return &mVoxels[static_cast<size_t>(index)];
 }
 
 Voxel* VoxelGameBase::TouchVoxel(const Vector3& pos, MeshTriangles& triangles, MeshVertices& vertices,
@@ -197,37 +239,28 @@ Voxel* VoxelGameBase::TouchVoxel(const Vector3& pos, MeshTriangles& triangles, M
     return voxel;
 }
 
-bool VoxelGameBase::FillVoxel(Voxel* voxel, bool fromTouch, MeshTriangles& triangles, MeshUVs& uv2) {
+bool VoxelGameBase::FillVoxel(Voxel* voxel, bool fromTouch, MeshTriangles& /*triangles*/, MeshUVs& uv2) {
     if (voxel == nullptr || voxel->Filled) return false;
     // A voxel of no list of this game (after Clear, or of another model) is left alone.
+    if (OwnVoxel(voxel) == nullptr) return false;
     if (voxel->Palette < 0 || static_cast<size_t>(voxel->Palette) >= mPaletteVoxels.size()) return false;
-    if (uv2.empty() && mMesh) uv2 = mMesh->GetUVs(1);
-    if (triangles.empty() && mMesh) triangles = mMesh->Triangles();
 
     voxel->Filled = true;
-    for (int32_t i : voxel->GetTriangleIndex3s()) {
-        for (int32_t k = 0; k < 3; ++k) {
-            const size_t at = static_cast<size_t>(i + k);
-            if (at >= triangles.size()) break;
-            const uint32_t vertex = triangles[at];
-            if (vertex < uv2.size()) uv2[vertex] = mTransparentNumberUV;
-        }
-    }
+    WriteVoxelUV2(*voxel, uv2, [this](uint32_t) { return mTransparentNumberUV; });
 
     // Keep the palette's unfilled voxels first: swap this one with the last unfilled.
     const int32_t p = voxel->Palette;
-    std::vector<VoxelRef>& list = mPaletteVoxels[static_cast<size_t>(p)];
+    std::vector<int32_t>& list = mPaletteVoxels[static_cast<size_t>(p)];
     const int32_t r = --mPaletteRestCount[static_cast<size_t>(p)];
     int32_t slot = voxel->mPaletteSlot;
-    if (slot < 0 || static_cast<size_t>(slot) >= list.size() || list[static_cast<size_t>(slot)].get() != voxel) {
-        slot = -1;
-        for (size_t k = 0; k < list.size(); ++k)
-            if (list[k].get() == voxel) slot = static_cast<int32_t>(k);
+    if (slot < 0 || static_cast<size_t>(slot) >= list.size() || list[static_cast<size_t>(slot)] != voxel->Index) {
+        const auto found = std::find(list.begin(), list.end(), voxel->Index);
+        slot = found == list.end() ? -1 : static_cast<int32_t>(found - list.begin());
     }
     if (slot >= 0 && r >= 0 && static_cast<size_t>(r) < list.size()) {
         std::swap(list[static_cast<size_t>(slot)], list[static_cast<size_t>(r)]);
-        list[static_cast<size_t>(slot)]->mPaletteSlot = slot;
-        list[static_cast<size_t>(r)]->mPaletteSlot = r;
+        mVoxels[static_cast<size_t>(list[static_cast<size_t>(slot)])].mPaletteSlot = slot;
+        mVoxels[static_cast<size_t>(list[static_cast<size_t>(r)])].mPaletteSlot = r;
     }
 
     --mTotalRestCount;
@@ -301,20 +334,15 @@ bool VoxelGameBase::SetPalette(int32_t palette, bool feedback) {
 void VoxelGameBase::SetVoxelHighlighted(int32_t palette, bool highlighted) {
     if (!mMesh || palette < 0 || static_cast<size_t>(palette) >= mPaletteVoxels.size()) return;
     const Vector2 offset = highlighted ? UvHightLightOffset : Vector2::Zero();
-    std::vector<Vector2> uv2 = mMesh->GetUVs(1);
-    const MeshTriangles triangles = mMesh->Triangles();
-    for (const VoxelRef& voxel : mPaletteVoxels[static_cast<size_t>(palette)]) {
-        if (voxel->Filled) continue;
-        for (int32_t i : voxel->GetTriangleIndex3s()) {
-            for (int32_t k = 0; k < 3; ++k) {
-                const size_t at = static_cast<size_t>(i + k);
-                if (at >= triangles.size()) break;
-                const uint32_t vertex = triangles[at];
-                if (vertex < uv2.size() && vertex < mUV2.size()) uv2[vertex] = mUV2[vertex] + offset;
-            }
-        }
+    const size_t uvCount = mUV2.size();
+    MeshUVs scratch;
+    for (int32_t index : mPaletteVoxels[static_cast<size_t>(palette)]) {
+        const Voxel& voxel = mVoxels[static_cast<size_t>(index)];
+        if (voxel.Filled) continue;
+        WriteVoxelUV2(voxel, scratch, [&](uint32_t vertex) {
+            return vertex < uvCount ? mUV2[vertex] + offset : Vector2::Zero();
+        });
     }
-    mMesh->SetUVs(1, std::move(uv2));
 }
 
 void VoxelGameBase::UpdatePaletteViews(int32_t paletteRestCountChangedFlag) {
@@ -330,6 +358,8 @@ void VoxelGameBase::Clear() {
     mUV2.shrink_to_fit();
     mVoxelMap.Clear();
     mVoxels.clear();
+    mTriangleVoxels.clear();
+    mTriangleVoxels.shrink_to_fit();
     mPaletteRestCount.clear();
     for (auto& list : mPaletteVoxels) list.clear();
     mPaletteVoxels.clear();

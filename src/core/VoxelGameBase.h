@@ -12,11 +12,18 @@
 //                          OnGameCompleted, Clear (all overridable, empty or minimal here)
 // [SECTION] Trackball      the TrackballListener events
 //
-// Mesh arrays in a gesture: the painting operations pass four arrays along by
-// reference (triangle indices, positions and normals as read-only views of
-// the mesh, and a working copy of the second UV set). Each starts empty and
-// is read the first time it is needed; the UV copy goes back to the mesh once
-// at the end of the gesture step (GiveBackUV2).
+// Arrays in a gesture: the painting operations pass four arrays along by
+// reference. Each starts empty and is set the first time it is needed;
+// nothing is copied out of the mesh:
+//   triangles   a view of the reset's triangle-to-voxel table (a hit is one look-up)
+//   vertices, normals   views of the mesh, for overrides that look at the
+//               geometry (picking itself no longer reads them)
+//   uv2         scratch for the values of one vertex run: a fill writes only
+//               its voxel's vertices through the mesh's range setter, and the
+//               mesh uploads only those (GiveBackUV2 drops the scratch)
+//
+// The view values (world units per pixel, largest scale, touch slop) belong
+// to the trackball; ScreenToWorld, MaxScale and TouchSlop read it.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -38,8 +45,9 @@ class MeshCollider;
 class Node;
 class Texture2D;
 class Trackball;
+struct VoxelDecomposition;
 
-using MeshTriangles = std::span<const uint32_t>;
+using MeshTriangles = std::span<const int32_t>;   // triangle number -> voxel index
 using MeshVertices = std::span<const Vector3>;
 using MeshNormals = std::span<const Vector3>;
 using MeshUVs = std::vector<Vector2>;
@@ -102,12 +110,12 @@ public:
     void OnTrackballTransform(Trackball& trackball) override {}
     void OnTrackballMotionStop(Trackball& trackball) override {}
 
-    // [SECTION] Properties
-    float ScreenToWorld() const { return mScreenToWorld; }   // world units per screen pixel
-    void SetScreenToWorld(float value) { mScreenToWorld = value; }
-    float MaxScale() const { return mMaxScale; }
-    void SetMaxScale(float value) { mMaxScale = value; }
-    float TouchSlop() const { return mTouchSlop; }           // pixels
+    // [SECTION] Properties: the trackball's (1, 1 and the scene's slop without one)
+    float ScreenToWorld() const;   // world units per screen pixel
+    void SetScreenToWorld(float value);
+    float MaxScale() const;
+    void SetMaxScale(float value);
+    float TouchSlop() const;       // pixels
 
     // [SECTION] Run-time state (read by the game, the hints and the replay)
     Ref<Node> mTargetTransform;          // moved by the trackball; parent of the model node
@@ -119,9 +127,10 @@ public:
     Vector3 mVoxelMin, mVoxelMax;        // mesh-space bounds
     Vector2 mTransparentNumberUV;        // centre of cell 0: filled voxels
     int32_t mPaletteSize = 0;            // palette indices, 0 included
-    VoxelMap mVoxelMap;
-    std::vector<VoxelRef> mVoxels;                      // in Index order
-    std::vector<std::vector<VoxelRef>> mPaletteVoxels;  // per palette: unfilled first
+    VoxelMap mVoxelMap;                  // key -> index in mVoxels
+    std::vector<Voxel> mVoxels;          // in Index order
+    std::vector<std::vector<int32_t>> mPaletteVoxels;   // per palette, indices in mVoxels: unfilled first
+    std::vector<int32_t> mTriangleVoxels;               // per mesh triangle, its voxel's index
     std::vector<int32_t> mPaletteRestCount;
     std::vector<Color> mPalettes;        // per palette index; 0 is black
     int32_t mCurPalette = 0;             // 0: none, a touch paints any palette
@@ -129,7 +138,6 @@ public:
     int32_t mTotalRestCount = 0;
     Vector3 mLastSwipePos;
     bool mSwiping = false;
-    float mTouchSlop = 0.0f;             // pixels
     float mVoxelBaseScale = 1.0f;        // fits the model into the view
     float mMaterialArgModelEnlarge = 1.0f;
     int32_t mPaletteRestCountChangedFlag = 0;   // bit p: palette p changed since the last report
@@ -140,12 +148,16 @@ protected:
     void Start() override {}
     void OnDestroy() override;
 
+    // The voxel of this game's array that `voxel` points at, or null.
+    Voxel* OwnVoxel(Voxel* voxel);
+
 private:
     void FitModel();
     Camera* RequireOrthographicCamera() const;
-
-    float mScreenToWorld = 1.0f;
-    float mMaxScale = 1.0f;
+    void TakeDecomposition(VoxelDecomposition&& built);
+    // Writes `value(vertex)` to the second UV set over the voxel's vertex runs.
+    template <class Value>
+    void WriteVoxelUV2(const Voxel& voxel, MeshUVs& scratch, Value value);
 };
 
 }  // namespace kubrin

@@ -30,43 +30,40 @@ size_t VoxelMap::SlotOf(int32_t key) const {
     return slot;
 }
 
-Voxel* VoxelMap::Find(int32_t key) const {
-    if (mSlots.empty()) return nullptr;
-    const Slot& slot = mSlots[SlotOf(key)];
-    return slot.entry == kEmpty ? nullptr : mOrder[static_cast<size_t>(slot.entry)].get();
+int32_t VoxelMap::Find(int32_t key) const {
+    if (mSlots.empty()) return kEmpty;
+    return mSlots[SlotOf(key)].entry;
 }
 
-Voxel& VoxelMap::FindOrAdd(int32_t key) {
+std::pair<int32_t, bool> VoxelMap::FindOrAdd(int32_t key, int32_t index) {
     // Keep the table at most half full so probe runs stay short.
-    if ((mOrder.size() + 1) * 2 > mSlots.size()) Rehash(mSlots.empty() ? 64 : mSlots.size() * 2);
+    if ((mCount + 1) * 2 > mSlots.size()) Rehash(mSlots.empty() ? 64 : mSlots.size() * 2);
     Slot& slot = mSlots[SlotOf(key)];
-    if (slot.entry != kEmpty) return *mOrder[static_cast<size_t>(slot.entry)];
+    if (slot.entry != kEmpty) return {slot.entry, false};
     slot.key = key;
-    slot.entry = static_cast<int32_t>(mOrder.size());
-    mOrder.push_back(std::make_shared<Voxel>(key));
-    return *mOrder.back();
+    slot.entry = index;
+    ++mCount;
+    return {index, true};
 }
 
 void VoxelMap::Reserve(size_t count) {
     size_t slots = 64;
     while (slots < count * 2) slots *= 2;
     if (slots > mSlots.size()) Rehash(slots);
-    mOrder.reserve(count);
 }
 
 void VoxelMap::Rehash(size_t slotCount) {
+    std::vector<Slot> old = std::move(mSlots);
     mSlots.assign(slotCount, Slot{});
     mMask = slotCount - 1;
-    for (size_t i = 0; i < mOrder.size(); ++i) {
-        Slot& slot = mSlots[SlotOf(mOrder[i]->OriginHash)];
-        slot.key = mOrder[i]->OriginHash;
-        slot.entry = static_cast<int32_t>(i);
-    }
+    for (const Slot& s : old)
+        if (s.entry != kEmpty) mSlots[SlotOf(s.key)] = s;
 }
 
 void VoxelMap::Clear() {
     mSlots.clear();
-    mOrder.clear();
+    mSlots.shrink_to_fit();
+    mCount = 0;
     mMask = 0;
 }
 

@@ -1,40 +1,30 @@
 #pragma once
-// VoxelMap: voxel key to voxel, remembering the order in which keys were
-// first added (the game numbers its voxels in that order).
+// VoxelMap: voxel key to the voxel's position in the game's voxel array.
 //
-//   Voxel* v = map.Find(key);          nullptr when absent
-//   Voxel& v = map.FindOrAdd(key);     creates Voxel(key) at the end of the order
-//   for (const VoxelRef& v : map)      insertion order
+//   int32_t i = map.Find(key);              -1 when absent
+//   auto [i, added] = map.FindOrAdd(key, next);   `next` stored when the key is new
 //
-// An open-addressing table of int32 keys to positions in the order list: one
-// probe sequence per lookup and no allocation per entry, since a reset looks
-// up every triangle of the model and picking looks up every ray hit.
+// An open-addressing table of int32 keys: one probe sequence per lookup and
+// no allocation per entry, since a reset looks up every triangle of the model.
+#include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <utility>
 #include <vector>
 
-#include "core/Voxel.h"
-
 namespace kubrin {
-
-// Voxels are shared by the map, the game's voxel list and its per-palette
-// lists, and outlive them when handed to the replay.
-using VoxelRef = std::shared_ptr<Voxel>;
 
 class VoxelMap {
 public:
     VoxelMap() = default;
 
-    Voxel* Find(int32_t key) const;
-    Voxel& FindOrAdd(int32_t key);
-    bool Contains(int32_t key) const { return Find(key) != nullptr; }
-    size_t Count() const { return mOrder.size(); }
-    bool Empty() const { return mOrder.empty(); }
+    int32_t Find(int32_t key) const;
+    // The index stored for `key`, and whether it was stored just now.
+    std::pair<int32_t, bool> FindOrAdd(int32_t key, int32_t index);
+    bool Contains(int32_t key) const { return Find(key) >= 0; }
+    size_t Count() const { return mCount; }
+    bool Empty() const { return mCount == 0; }
     void Reserve(size_t count);
     void Clear();
-
-    std::vector<VoxelRef>::const_iterator begin() const { return mOrder.begin(); }
-    std::vector<VoxelRef>::const_iterator end() const { return mOrder.end(); }
 
 private:
     static constexpr int32_t kEmpty = -1;   // slot value: no entry
@@ -43,10 +33,10 @@ private:
 
     struct Slot {
         int32_t key = 0;
-        int32_t entry = kEmpty;   // position in mOrder
+        int32_t entry = kEmpty;   // index in the voxel array
     };
     std::vector<Slot> mSlots;
-    std::vector<VoxelRef> mOrder;
+    size_t mCount = 0;
     size_t mMask = 0;
 };
 

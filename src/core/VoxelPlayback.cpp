@@ -52,7 +52,7 @@ int32_t VoxelPlayback::VerticeHash(const Vector3& position, const Vector3& norma
 
 // [SECTION] Starting and ending
 
-void VoxelPlayback::StartPlayback(std::vector<VoxelRef> voxels, std::vector<uint16_t> sequence, Node* voxelObject,
+void VoxelPlayback::StartPlayback(std::vector<Voxel> voxels, std::vector<uint16_t> sequence, Node* voxelObject,
                                   const Trackball* trackball) {
     ReleaseBuildState();
     mVoxels = std::move(voxels);
@@ -82,9 +82,8 @@ void VoxelPlayback::StartPlayback(std::vector<VoxelRef> voxels, std::vector<uint
     // rarely rehash in the middle of the replay.
     std::array<size_t, PaletteTables> perPalette{};
     for (uint16_t index : mSequence)
-        if (index < mVoxels.size() && mVoxels[index] && mVoxels[index]->Palette >= 0 &&
-            mVoxels[index]->Palette < PaletteTables)
-            ++perPalette[static_cast<size_t>(mVoxels[index]->Palette)];
+        if (index < mVoxels.size() && mVoxels[index].Palette >= 0 && mVoxels[index].Palette < PaletteTables)
+            ++perPalette[static_cast<size_t>(mVoxels[index].Palette)];
     for (size_t p = 0; p < PaletteTables; ++p)
         if (perPalette[p] > 0) mPaletteVertices[p].Reserve(4 * perPalette[p]);
     mMeshPositions.assign(vertexRoom, Vector3::Zero());
@@ -177,8 +176,8 @@ void VoxelPlayback::ReadVoxelUVs() {
     const auto uvs = mVoxelMesh->UV(0);
     const auto triangles = mVoxelMesh->Triangles();
     for (size_t i = 0; i < mVoxels.size(); ++i) {
-        const Voxel* voxel = mVoxels[i].get();
-        if (!voxel || voxel->mTriangleIndex3s.empty()) continue;
+        const Voxel* voxel = &mVoxels[i];
+        if (voxel->mTriangleIndex3s.empty()) continue;
         const size_t first = static_cast<size_t>(voxel->mTriangleIndex3s.front());
         if (first < triangles.size() && triangles[first] < uvs.size()) mVoxelUVs[i] = uvs[triangles[first]];
     }
@@ -186,10 +185,9 @@ void VoxelPlayback::ReadVoxelUVs() {
 
 bool VoxelPlayback::FitsKeyRange() const {
     // Centres and corners (one doubled unit away) are both keyed.
-    for (const VoxelRef& voxel : mVoxels) {
-        if (!voxel) continue;
+    for (const Voxel& voxel : mVoxels) {
         for (int axis = 0; axis < 3; ++axis) {
-            const float c = std::nearbyint(2.0f * voxel->Origin[axis]);
+            const float c = std::nearbyint(2.0f * voxel.Origin[axis]);
             if (c - 1.0f < static_cast<float>(kKeyMin) || c + 1.0f > static_cast<float>(kKeyMax)) return false;
         }
     }
@@ -236,7 +234,7 @@ void VoxelPlayback::AdvanceTo(int32_t end) {
     end = std::min(end, mVoxelCount);
     for (int32_t i = mCurrentVoxel; i < end; ++i) {
         const uint16_t index = mSequence[static_cast<size_t>(i)];
-        if (index < mVoxels.size() && mVoxels[index]) AddVoxelToMesh(*mVoxels[index], mVoxelUVs[index]);
+        if (index < mVoxels.size()) AddVoxelToMesh(mVoxels[index], mVoxelUVs[index]);
     }
     HandToMesh();
     mCurrentVoxel = std::max(mCurrentVoxel, end);

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "core/Int32Map.h"
-#include "core/VoxelMap.h"
+#include "core/Voxel.h"
 #include "engine/math/Math.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Script.h"
@@ -82,7 +82,7 @@ public:
 
     // [SECTION] Replay
     // Takes over the game's voxel list and fill order (indices into `voxels`).
-    void StartPlayback(std::vector<VoxelRef> voxels, std::vector<uint16_t> sequence, Node* voxelObject,
+    void StartPlayback(std::vector<Voxel> voxels, std::vector<uint16_t> sequence, Node* voxelObject,
                        const Trackball* trackball);
     void ShowPlaybackEnd(Node* voxelObject, const Trackball* trackball);
     void Stop();
@@ -147,7 +147,7 @@ private:
     bool mStopped = true;
     // What the game handed over
     std::shared_ptr<Mesh> mVoxelMesh;             // the model's own mesh
-    std::vector<VoxelRef> mVoxels;
+    std::vector<Voxel> mVoxels;
     std::vector<uint16_t> mSequence;
     std::vector<Vector2> mVoxelUVs;               // per voxel of mVoxels, its colour in the first UV set
     // The mesh being built (mBuiltMesh), or the model's at the end (mMesh)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/EditScene.h"
+#include "app/EditVoxelGame.h"
 #include "core/CoreComponents.h"
 #include "core/CubeMesh.h"
 #include "core/HintEffect.h"
@@ -57,7 +58,7 @@ public:
         };
         if (!EditScene::Open(frames.GetEngine(), {model}, error)) ADD_FAILURE() << error;
         frames.Step();   // the first frame: the scene starts and shows the model
-        game = frames.GetScene().Find("/VoxelGameScene/VoxelGame", true)->GetComponent<VoxelGame>();
+        game = frames.GetScene().Find("/VoxelGameScene/VoxelGame", true)->GetComponent<EditVoxelGame>();
     }
     ~EditRun() { AppUtils::SetHost(nullptr); }
 
@@ -86,8 +87,8 @@ public:
     }
     void PaintPalette(int32_t palette) {
         // Copies: painting reorders the palette's list.
-        const std::vector<VoxelRef> voxels = game->mPaletteVoxels[static_cast<size_t>(palette)];
-        for (const VoxelRef& v : voxels) Tap(ScreenPointOf(*v));
+        const std::vector<int32_t> voxels = game->mPaletteVoxels[static_cast<size_t>(palette)];
+        for (int32_t v : voxels) Tap(ScreenPointOf(game->mVoxels[static_cast<size_t>(v)]));
     }
     VoxelPlayback* Playback() {
         return frames.GetScene().Find("/VoxelGameScene/VoxelPlayback", true)->GetComponent<VoxelPlayback>();
@@ -96,7 +97,7 @@ public:
     Log::Capture quiet;
     RecordingHost host;
     FrameHarness frames;
-    VoxelGame* game = nullptr;
+    EditVoxelGame* game = nullptr;
 };
 
 class EditSceneTest : public ::testing::Test {
@@ -128,7 +129,7 @@ CubeMesh SmallModel() { return test::Wall(10, 2, 2); }
 TEST_F(EditSceneTest, PlayedWithTheMouseFromZoomToReplayAndBack) {
     {
         EditRun run(SmallModel());
-        VoxelGame& game = *run.game;
+        EditVoxelGame& game = *run.game;
         ASSERT_EQ(game.mVoxels.size(), 20u);
         ASSERT_EQ(game.mCurPalette, 1);
         ASSERT_TRUE(game.Record) << "the developer scene keeps its progress under record 0";
@@ -152,7 +153,7 @@ TEST_F(EditSceneTest, PlayedWithTheMouseFromZoomToReplayAndBack) {
     {
         // Quit and reopen: palette 1 is still painted and palette 2 is current.
         EditRun run(SmallModel());
-        VoxelGame& game = *run.game;
+        EditVoxelGame& game = *run.game;
         EXPECT_EQ(game.mPaletteRestCount[1], 0);
         EXPECT_EQ(game.mTotalRestCount, 10);
         EXPECT_EQ(game.mCurPalette, 2);
@@ -184,7 +185,7 @@ TEST_F(EditSceneTest, PlayedWithTheMouseFromZoomToReplayAndBack) {
 
 TEST_F(EditSceneTest, ButtonsReachTheGame) {
     EditRun run(SmallModel());
-    VoxelGame& game = *run.game;
+    EditVoxelGame& game = *run.game;
     run.Tap(run.CentreOf("/VoxelGameScene/VoxelGameCanvas/Buttons/button_happy_hour"));
     EXPECT_TRUE(game.IsHappyHour());
     EXPECT_FALSE(game.m_PalettesView->GetNode().ActiveSelf());

@@ -32,10 +32,10 @@ public:
         mEngine.OnSampleInput().Add([] { Input::Sample(); });
         VoxelDecomposition out;
         VoxelBuilder::Decompose(source.Arrays(), source.Palette(), 4, 8, out);
-        std::vector<std::vector<VoxelRef>> byPalette;
+        std::vector<std::vector<int32_t>> byPalette;
         std::vector<int32_t> rest;
-        VoxelBuilder::ListByPalette(out.voxelMap, static_cast<int32_t>(out.paletteUVs.size()) + 1, voxels, byPalette,
-                                    rest);
+        voxels = std::move(out.voxels);
+        VoxelBuilder::ListByPalette(voxels, static_cast<int32_t>(out.paletteUVs.size()) + 1, byPalette, rest);
 
         modelMesh = std::make_shared<Mesh>();
         modelMesh->SetVertices(source.vertices);
@@ -89,7 +89,7 @@ public:
 
     Engine& GetEngine() { return mEngine; }
 
-    std::vector<VoxelRef> voxels;
+    std::vector<Voxel> voxels;
     std::shared_ptr<Mesh> modelMesh;
     Node* model = nullptr;
     Trackball* gameTrackball = nullptr;

@@ -34,9 +34,9 @@ TEST(VoxelBuilder, GroupsTrianglesIntoVoxelsNumberedByFirstAppearance) {
 
     ASSERT_EQ(out.voxelMap.Count(), 4u);
     std::vector<int32_t> palettes, flags;
-    for (const VoxelRef& v : out.voxelMap) {
-        palettes.push_back(v->Palette);
-        flags.push_back(v->FaceFlags);
+    for (const Voxel& v : out.voxels) {
+        palettes.push_back(v.Palette);
+        flags.push_back(v.FaceFlags);
     }
     EXPECT_EQ(palettes, (std::vector<int32_t>{1, 2, 1, 3}));
     EXPECT_EQ(flags, (std::vector<int32_t>{0x3D, 0x3E, 0x28, 0x01}));
@@ -53,12 +53,12 @@ TEST(VoxelBuilder, GroupsTrianglesIntoVoxelsNumberedByFirstAppearance) {
     EXPECT_EQ(out.voxelMin, Vector3(-1, 0, 0));
     EXPECT_EQ(out.voxelMax, Vector3(2, 2, 1));
 
-    Voxel* second = out.voxelMap.Find(out.voxelMap.begin()[1]->OriginHash);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->Origin, Vector3(1.5f, 0.5f, 0.5f));
+    const int32_t second = out.voxelMap.Find(out.voxels[1].OriginHash);
+    ASSERT_EQ(second, 1);
+    EXPECT_EQ(out.voxels[1].Origin, Vector3(1.5f, 0.5f, 0.5f));
     // in mesh order: the second cube's five faces follow the first cube's five
-    EXPECT_EQ(second->GetTriangleIndex3s().front(), 30);
-    EXPECT_EQ(out.voxelMap.Find(12345), nullptr);
+    EXPECT_EQ(out.voxels[1].GetTriangleIndex3s().front(), 30);
+    EXPECT_EQ(out.voxelMap.Find(12345), -1);
 }
 
 TEST(VoxelBuilder, NumberUVsLandInTheCellOfTheirPalette) {
@@ -137,17 +137,17 @@ TEST(VoxelBuilder, ListsVoxelsByPaletteInKeyOrder) {
     for (int i = 0; i < 6; ++i) mesh.AddFace({i * 2 + 0.5f, 0.5f, 0.5f}, 3, colours[i]);
     VoxelDecomposition out;
     VoxelBuilder::Decompose(mesh.Arrays(), mesh.Palette(), 4, 8, out);
-    std::vector<VoxelRef> voxels;
-    std::vector<std::vector<VoxelRef>> byPalette;
+    std::vector<Voxel>& voxels = out.voxels;
+    std::vector<std::vector<int32_t>> byPalette;
     std::vector<int32_t> rest;
-    VoxelBuilder::ListByPalette(out.voxelMap, static_cast<int32_t>(out.paletteUVs.size()) + 1, voxels, byPalette, rest);
+    VoxelBuilder::ListByPalette(voxels, static_cast<int32_t>(out.paletteUVs.size()) + 1, byPalette, rest);
     ASSERT_EQ(voxels.size(), 6u);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(voxels[i]->Index, i);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(voxels[i].Index, i);
     EXPECT_EQ(rest, (std::vector<int32_t>{0, 3, 2, 1}));
     EXPECT_EQ(std::accumulate(rest.begin(), rest.end(), 0), 6);
     ASSERT_EQ(byPalette[1].size(), 3u);
-    EXPECT_EQ(byPalette[1][2]->Index, 5);
+    EXPECT_EQ(byPalette[1][2], 5);
     for (size_t p = 0; p < byPalette.size(); ++p)
         for (size_t slot = 0; slot < byPalette[p].size(); ++slot)
-            EXPECT_EQ(byPalette[p][slot]->mPaletteSlot, static_cast<int32_t>(slot));
+            EXPECT_EQ(voxels[static_cast<size_t>(byPalette[p][slot])].mPaletteSlot, static_cast<int32_t>(slot));
 }

@@ -70,8 +70,9 @@ void ExpectConsistent(const VoxelGameBase& game) {
     for (size_t p = 0; p < game.mPaletteVoxels.size(); ++p) {
         const auto& list = game.mPaletteVoxels[p];
         for (size_t i = 0; i < list.size(); ++i) {
-            EXPECT_EQ(static_cast<int32_t>(p), list[i]->Palette);
-            EXPECT_EQ(list[i]->Filled, static_cast<int32_t>(i) >= game.mPaletteRestCount[p]) << "palette " << p;
+            const Voxel& voxel = game.mVoxels[static_cast<size_t>(list[i])];
+            EXPECT_EQ(static_cast<int32_t>(p), voxel.Palette);
+            EXPECT_EQ(voxel.Filled, static_cast<int32_t>(i) >= game.mPaletteRestCount[p]) << "palette " << p;
         }
     }
 }
@@ -178,10 +179,10 @@ TEST(VoxelGameBaseReset, RefusesWithTheFixedMessages) {
 TEST(VoxelGameBaseReset, RunningAgainStartsEveryVoxelUnfilled) {
     Scene s;
     Node* model = s.Reset(Wall(3, 2, 3));
-    Fill(*s.game, s.game->mVoxels[0].get());
+    Fill(*s.game, &s.game->mVoxels[0]);
     s.game->ResetGame(model, s.target);
     EXPECT_EQ(s.game->mTotalRestCount, 6);
-    for (const VoxelRef& v : s.game->mVoxels) EXPECT_FALSE(v->Filled);
+    for (const Voxel& v : s.game->mVoxels) EXPECT_FALSE(v.Filled);
     EXPECT_EQ(s.mesh->UV(1)[0], s.game->mUV2[0]);
 }
 
@@ -191,7 +192,7 @@ TEST(VoxelGameBaseTap, PaintsOnlyAboveTheNumberScaleAndReportsAtTouchEnd) {
     RecordingGame& g = *s.game;
     g.SetPalette(1, true);
     g.restCounts.clear();
-    Voxel* voxel = g.mPaletteVoxels[1][0].get();
+    Voxel* voxel = &g.mVoxels[static_cast<size_t>(g.mPaletteVoxels[1][0])];
 
     // At scale 1 (and at exactly 1.2) a tap is not used: the trackball zooms in instead.
     for (float scale : {1.0f, 1.2f}) {
@@ -228,7 +229,7 @@ TEST(VoxelGameBaseTap, PaintsOnlyAboveTheNumberScaleAndReportsAtTouchEnd) {
         for (int k = 0; k < 3; ++k) EXPECT_EQ(s.mesh->UV(1)[s.mesh->Triangles()[i + k]], g.mTransparentNumberUV);
 
     // A voxel of another palette is hit and reported but not painted.
-    Voxel* other = g.mPaletteVoxels[2][0].get();
+    Voxel* other = &g.mVoxels[static_cast<size_t>(g.mPaletteVoxels[2][0])];
     s.Tap(s.ScreenPointOf(*other));
     EXPECT_FALSE(other->Filled);
     EXPECT_EQ(g.clicked.back(), other->Index);
@@ -242,7 +243,7 @@ TEST(VoxelGameBaseTouch, FillsAnyPaletteWithoutACurrentOneAndNothingTwice) {
     MeshVertices v;
     MeshNormals n;
     MeshUVs uv2;
-    Voxel* a = g.mPaletteVoxels[3][2].get();
+    Voxel* a = &g.mVoxels[static_cast<size_t>(g.mPaletteVoxels[3][2])];
     EXPECT_EQ(g.TouchVoxel(s.ScreenPointOf(*a), t, v, n, uv2), a);
     EXPECT_TRUE(a->Filled);
     EXPECT_EQ(g.mPaletteRestCountChangedFlag, 1 << 3);
@@ -262,9 +263,9 @@ TEST(VoxelGameBasePalettes, NextPaletteLooksAboveThenWrapsPastZero) {
     Scene s;
     s.Reset(Wall(4, 2, 4));   // palettes 1 to 4, two voxels each
     RecordingGame& g = *s.game;
-    for (const VoxelRef& v : std::vector<VoxelRef>(g.mPaletteVoxels[4])) Fill(g, v.get());
+    for (int32_t v : std::vector<int32_t>(g.mPaletteVoxels[4])) Fill(g, &g.mVoxels[static_cast<size_t>(v)]);
     g.SetPalette(3, true);
-    for (const VoxelRef& v : std::vector<VoxelRef>(g.mPaletteVoxels[3])) Fill(g, v.get());
+    for (int32_t v : std::vector<int32_t>(g.mPaletteVoxels[3])) Fill(g, &g.mVoxels[static_cast<size_t>(v)]);
     g.restCounts.clear();
     g.CheckVoxelFilledJustNow(true);
     EXPECT_EQ(g.mCurPalette, 1);
@@ -279,10 +280,10 @@ TEST(VoxelGameBasePalettes, CompletionIsReportedOnceByTheCheckAfterTheLastFill) 
     s.Reset(Wall(2, 1, 2));
     RecordingGame& g = *s.game;
     g.SetPalette(1, true);
-    Fill(g, g.mVoxels[0].get());
+    Fill(g, &g.mVoxels[0]);
     g.CheckVoxelFilledJustNow(true);
     EXPECT_EQ(g.mCurPalette, 2);
-    Fill(g, g.mVoxels[1].get());
+    Fill(g, &g.mVoxels[1]);
     EXPECT_EQ(g.completed, 0);
     g.CheckVoxelFilledJustNow(true);
     EXPECT_EQ(g.completed, 1);
@@ -296,7 +297,7 @@ TEST(VoxelGameBasePalettes, SetPaletteMovesTheHighlight) {
     Scene s;
     s.Reset(Wall(3, 2, 3));
     RecordingGame& g = *s.game;
-    Fill(g, g.mPaletteVoxels[1][0].get());
+    Fill(g, &g.mVoxels[static_cast<size_t>(g.mPaletteVoxels[1][0])]);
     EXPECT_TRUE(g.SetPalette(1, true));
     EXPECT_FALSE(g.SetPalette(2, false));   // done, but the feedback asked for is false
     EXPECT_EQ(g.mCurPalette, 2);
@@ -309,12 +310,12 @@ TEST(VoxelGameBasePalettes, SetPaletteMovesTheHighlight) {
 
     const auto uv = s.mesh->UV(1);
     const auto triangles = s.mesh->Triangles();
-    for (const VoxelRef& voxel : g.mVoxels) {
-        const uint32_t vertex = triangles[voxel->GetTriangleIndex3s()[0]];
+    for (const Voxel& voxel : g.mVoxels) {
+        const uint32_t vertex = triangles[voxel.GetTriangleIndex3s()[0]];
         Vector2 expected = g.mUV2[vertex];
-        if (voxel->Filled) expected = g.mTransparentNumberUV;
-        else if (voxel->Palette == 2) expected = g.mUV2[vertex] + VoxelGameBase::UvHightLightOffset;
-        EXPECT_EQ(uv[vertex], expected) << voxel->Index;
+        if (voxel.Filled) expected = g.mTransparentNumberUV;
+        else if (voxel.Palette == 2) expected = g.mUV2[vertex] + VoxelGameBase::UvHightLightOffset;
+        EXPECT_EQ(uv[vertex], expected) << voxel.Index;
     }
 }
 
@@ -326,10 +327,10 @@ TEST(VoxelGameBaseSwipe, LongPressThenDragPaintsTheVoxelsAlongThePath) {
     // a row of six voxels; the finger goes from the first to the last in one step
     Voxel* first = nullptr;
     Voxel* last = nullptr;
-    for (const VoxelRef& v : g.mVoxels) {
-        if (v->Origin.y != 1.5f) continue;
-        if (v->Origin.x == 0.5f) first = v.get();
-        if (v->Origin.x == 5.5f) last = v.get();
+    for (Voxel& v : g.mVoxels) {
+        if (v.Origin.y != 1.5f) continue;
+        if (v.Origin.x == 0.5f) first = &v;
+        if (v.Origin.x == 5.5f) last = &v;
     }
     const Vector3 from = s.ScreenPointOf(*first), to = s.ScreenPointOf(*last);
     FrameHarness::Down(1, from);
@@ -341,9 +342,9 @@ TEST(VoxelGameBaseSwipe, LongPressThenDragPaintsTheVoxelsAlongThePath) {
     s.frames.Step();
     FrameHarness::Up(1, to);
     s.frames.Steps(2);
-    for (const VoxelRef& v : g.mVoxels)
-        if (v->Origin.y == 1.5f) {
-            EXPECT_TRUE(v->Filled) << v->ToString();
+    for (const Voxel& v : g.mVoxels)
+        if (v.Origin.y == 1.5f) {
+            EXPECT_TRUE(v.Filled) << v.ToString();
         }
     EXPECT_FLOAT_EQ(s.trackball->Yaw(), -45.0f);   // swiping does not turn the model
     ExpectConsistent(g);
@@ -363,8 +364,8 @@ TEST(VoxelGameBaseSwipe, SubdividesOnlyBetweenDifferentVoxelsFartherThanAPixel) 
     MeshVertices v;
     MeshNormals n;
     MeshUVs uv2;
-    Voxel* a = g.mVoxels[0].get();
-    Voxel* b = g.mVoxels[5].get();
+    Voxel* a = &g.mVoxels[0];
+    Voxel* b = &g.mVoxels[5];
     const Vector3 pa = s.ScreenPointOf(*a), pb = s.ScreenPointOf(*b);
 
     g.Swipe(pa, pa + Vector3(10, 0, 0), a, a, 0, t, v, n, uv2);   // same voxel
@@ -375,7 +376,7 @@ TEST(VoxelGameBaseSwipe, SubdividesOnlyBetweenDifferentVoxelsFartherThanAPixel) 
     g.Swipe(pa, pb, a, b, 0, t, v, n, uv2);
     EXPECT_GT(g.fillCalls, 17);
     EXPECT_EQ(g.fillCalls % 17, 0);   // each subdivision touches its midpoint and 16 around it
-    for (int i = 0; i <= 5; ++i) EXPECT_TRUE(g.mVoxels[static_cast<size_t>(i)]->Filled) << i;
+    for (int i = 0; i <= 5; ++i) EXPECT_TRUE(g.mVoxels[static_cast<size_t>(i)].Filled) << i;
     g.GiveBackUV2(uv2);
     ExpectConsistent(g);
 }
@@ -402,7 +403,7 @@ TEST(VoxelGameBaseClear, RunsOnceAndEmptiesTheState) {
     Scene s;
     s.Reset(Wall(2, 2, 1));
     RecordingGame& g = *s.game;
-    const VoxelRef kept = g.mVoxels[0];   // a holder keeps its voxel
+    const Voxel kept = g.mVoxels[0];   // a copy outlives the game's array
     g.Clear();
     EXPECT_TRUE(g.mCleared);
     EXPECT_TRUE(g.mVoxels.empty());
@@ -410,11 +411,12 @@ TEST(VoxelGameBaseClear, RunsOnceAndEmptiesTheState) {
     EXPECT_TRUE(g.mPaletteVoxels.empty());
     EXPECT_TRUE(g.mPalettes.empty());
     EXPECT_TRUE(g.mUV2.empty());
-    EXPECT_EQ(kept->Index, 0);
+    EXPECT_EQ(kept.Index, 0);
     EXPECT_FALSE(g.CheckNextPalette());
     MeshTriangles triangles;
     MeshUVs uv2;
-    EXPECT_FALSE(g.FillVoxel(kept.get(), true, triangles, uv2));   // not of this game any more
+    Voxel stray = kept;
+    EXPECT_FALSE(g.FillVoxel(&stray, true, triangles, uv2));   // not of this game any more
     g.Clear();
 }
 

@@ -76,15 +76,15 @@ protected:
         game->OnTrackballTouchStart();
         MeshTriangles triangles;
         MeshUVs uv2;
-        for (int32_t i : indices) game->FillVoxel(game->mVoxels[static_cast<size_t>(i)].get(), true, triangles, uv2);
+        for (int32_t i : indices) game->FillVoxel(&game->mVoxels[static_cast<size_t>(i)], true, triangles, uv2);
         game->GiveBackUV2(uv2);
         game->OnTrackballTouchEnd();
     }
 
     std::vector<int32_t> Filled() const {
         std::vector<int32_t> out;
-        for (const VoxelRef& v : game->mVoxels)
-            if (v->Filled) out.push_back(v->Index);
+        for (const Voxel& v : game->mVoxels)
+            if (v.Filled) out.push_back(v.Index);
         return out;
     }
 
@@ -144,7 +144,7 @@ TEST_F(VoxelGameTest, TouchEndAppendsThePaintedVoxelsInPaintingOrder) {
 TEST_F(VoxelGameTest, ATapThroughTheTrackballIsRecordedWhenTheFingerLifts) {
     Open(Wall(24, 3, 1));
     ZoomIn();
-    const Voxel& v = *game->mVoxels[4];
+    const Voxel& v = game->mVoxels[4];
     s->Tap(s->ScreenPointOf(v));
     EXPECT_TRUE(v.Filled);
     EXPECT_EQ(FileItems(), (std::vector<int32_t>{4}));
@@ -278,7 +278,7 @@ TEST_F(VoxelGameTest, HappyHourPaintsAnyVoxelAndItsCountDownPaintsNone) {
 
     // The count-down before it: nothing paints, not even fill-all.
     game->IsHappyTimePrepare = true;
-    const Voxel& palette3 = *game->mVoxels[2];
+    const Voxel& palette3 = game->mVoxels[2];
     s->Tap(s->ScreenPointOf(palette3));
     game->OnFillAllClicked();
     EXPECT_TRUE(Filled().empty());
@@ -336,7 +336,7 @@ TEST_F(VoxelGameTest, CanHintNeedsAnUnfilledVoxelAndNoHintShown) {
 TEST_F(VoxelGameTest, AVoxelSeenFromTheFrontPresetIsHintedFromThere) {
     Open(Wall(24, 5, 1));
     Settle();
-    Voxel* voxel = game->mVoxels[29].get();
+    Voxel* voxel = &game->mVoxels[29];
     const float half = s->trackball->MaxScale() * 0.5f;
     ASSERT_TRUE(game->GetVoxelHint(voxel, true, true));
     const HintResult& r = game->mHintResult;
@@ -363,7 +363,7 @@ TEST_F(VoxelGameTest, TheFlightCentresTheVoxelAlsoWhenZoomedAndMoved) {
     Open(Wall(24, 5, 1));
     s->trackball->MotionTo(Vector3(0.7f, -0.4f, 0), 20.0f, 70.0f, 3.0f, 0.0f, 80.0f);
     Settle();
-    Voxel* voxel = game->mVoxels[13].get();
+    Voxel* voxel = &game->mVoxels[13];
     ASSERT_TRUE(game->GetVoxelHint(voxel, true, false));
     Settle();
     const Vector3 p = s->ScreenPointOf(*voxel);
@@ -381,8 +381,8 @@ TEST_F(VoxelGameTest, AVoxelVisibleFromNowhereFailsButStillShowsTheMarker) {
     Open(cubes);
     Settle();
     Voxel* inner = nullptr;
-    for (const VoxelRef& v : game->mVoxels)
-        if (v->Origin == Vector3(1.5f, 0.5f, 0.5f)) inner = v.get();
+    for (Voxel& v : game->mVoxels)
+        if (v.Origin == Vector3(1.5f, 0.5f, 0.5f)) inner = &v;
     ASSERT_NE(inner, nullptr);
     ASSERT_EQ(inner->FaceFlags, 1) << "its only face looks into the cavity";
     const float pitch = s->trackball->Pitch(), yaw = s->trackball->Yaw(), scale = s->trackball->Scale();
@@ -413,8 +413,8 @@ TEST_F(VoxelGameTest, APoorlyVisibleVoxelIsHintedCloser) {
     Open(cubes);
     Settle();
     Voxel* bottom = nullptr;
-    for (const VoxelRef& v : game->mVoxels)
-        if (v->Origin == Vector3(0.5f, 0.5f, 0.5f)) bottom = v.get();
+    for (Voxel& v : game->mVoxels)
+        if (v.Origin == Vector3(0.5f, 0.5f, 0.5f)) bottom = &v;
     ASSERT_NE(bottom, nullptr);
     ASSERT_EQ(bottom->FaceFlags, 1 << 3) << "only its top face is open";
 
