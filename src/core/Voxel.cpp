@@ -20,7 +20,11 @@ constexpr int kFieldMask = (1 << Voxel::HashShift) - 1;   // 0x3FF
 // Rounds to nearest, ties to even, and offsets into the unsigned key field;
 // false when the value does not fit.
 bool KeyField(float doubled, int32_t& field) {
-    const float rounded = std::nearbyint(doubled);
+    // Adding and taking away 1.5 * 2^23 rounds to the nearest integer, ties
+    // to even, as nearbyint does in the default rounding mode, without a
+    // library call: a reset does this three times per triangle.
+    if (!(std::fabs(doubled) < 4194304.0f)) return false;
+    const float rounded = (doubled + 12582912.0f) - 12582912.0f;
     if (!(rounded >= -Voxel::HashOffset && rounded < Voxel::HashOffset)) return false;
     field = static_cast<int32_t>(rounded) + Voxel::HashOffset;
     return true;
@@ -153,31 +157,37 @@ const CornerTable& TurnedCorners() {
 
 void Voxel::GetUV2(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& normal,
                    std::array<Vector2, 3>& out) {
-    // The axis whose normal component rounds to a non-zero integer is the
-    // one GetNormalIndex finds (|n| > 0.5); a normal with no such axis has no
-    // face to turn the number for, and its vertices keep the cell's corner.
-    const int32_t face = GetNormalIndex(normal);
-    if (face < 0) {
-        out = {Vector2::Zero(), Vector2::Zero(), Vector2::Zero()};
-        return;
-    }
     Vector3 centre = Vector3::Zero();
     if (IsFaceDiagonal(a, b)) centre = (a + b) / 2.0f;
     else if (IsFaceDiagonal(b, c)) centre = (b + c) / 2.0f;
     else if (IsFaceDiagonal(a, c)) centre = (a + c) / 2.0f;
+    GetUV2(a, b, c, GetNormalIndex(normal), centre, out);
+}
 
+void Voxel::GetUV2(const Vector3& a, const Vector3& b, const Vector3& c, int32_t face, const Vector3& centre,
+                   std::array<Vector2, 3>& out) {
+    // The axis whose normal component rounds to a non-zero integer is the
+    // one GetNormalIndex finds (|n| > 0.5); a normal with no such axis has no
+    // face to turn the number for, and its vertices keep the cell's corner.
+    if (face < 0) {
+        out = {Vector2::Zero(), Vector2::Zero(), Vector2::Zero()};
+        return;
+    }
     // Cell-local UV per vertex: 0 or 1 by the side of the face centre its
     // offset lies on along the two in-plane axes, looked up as u + 2v.
-    const int axis = face >> 1;
-    const int s = (axis + 1) % 3;
-    const int t = (axis + 2) % 3;
+    // The in-plane axes s = axis + 1 and t = axis + 2 (mod 3), as offsets.
     const auto& turned = TurnedCorners()[static_cast<size_t>(face)];
-    const Vector3* vertices[3] = {&a, &b, &c};
-    for (int v = 0; v < 3; ++v) {
-        const Vector3& p = *vertices[v];
-        const int corner = (p[s] - centre[s] < 0.0f ? 0 : 1) + (p[t] - centre[t] < 0.0f ? 0 : 2);
-        out[static_cast<size_t>(v)] = turned[static_cast<size_t>(corner)];
+    const Vector3 da = a - centre, db = b - centre, dc = c - centre;
+    auto corner = [](float ds, float dt) { return (ds < 0.0f ? 0 : 1) + (dt < 0.0f ? 0 : 2); };
+    int ca, cb, cc;
+    switch (face >> 1) {
+        case 0: ca = corner(da.y, da.z), cb = corner(db.y, db.z), cc = corner(dc.y, dc.z); break;
+        case 1: ca = corner(da.z, da.x), cb = corner(db.z, db.x), cc = corner(dc.z, dc.x); break;
+        default: ca = corner(da.x, da.y), cb = corner(db.x, db.y), cc = corner(dc.x, dc.y); break;
     }
+    out[0] = turned[static_cast<size_t>(ca)];
+    out[1] = turned[static_cast<size_t>(cb)];
+    out[2] = turned[static_cast<size_t>(cc)];
 }
 
 void Voxel::CreateCube2x() {

@@ -86,6 +86,10 @@ public:
     // vertices, turned so the number reads upright on its face.
     static void GetUV2(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& normal,
                        std::array<Vector2, 3>& out);
+    // The same with the face (GetNormalIndex of the normal) and the face
+    // centre already known, as the decomposition has them from the key.
+    static void GetUV2(const Vector3& a, const Vector3& b, const Vector3& c, int32_t face, const Vector3& centre,
+                       std::array<Vector2, 3>& out);
     static const std::array<Matrix4x4, Faces>& UVMatrices();   // sUVMatrix
 
     // [SECTION] Cube template (side 2 around the origin)

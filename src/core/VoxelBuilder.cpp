@@ -15,27 +15,33 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
     const auto& normals = mesh.normals;
     const auto& uvs = mesh.uvs;
     const auto& triangles = mesh.triangles;
+    // Emptied first, so a refused mesh leaves nothing of an earlier one; the
+    // containers keep their storage, so decomposing a model again (or the
+    // next one) touches no fresh memory.
+    const size_t triangleCount = triangles.size() / 3;
+    out.palettes.assign(1, Color(0.0f, 0.0f, 0.0f, 1.0f));
+    out.voxelMap.Clear();
+    out.voxels.clear();
+    out.triangleVoxels.clear();
+    out.uv2.clear();
+    out.paletteUVs.clear();
+    out.voxelMin = Vector3(3.4028235e38f, 3.4028235e38f, 3.4028235e38f);
+    out.voxelMax = -out.voxelMin;
     Check(!triangles.empty(), "model mesh has no triangles.");
     Check(normals.size() == vertices.size() && uvs.size() == vertices.size(), "model mesh has no normals or UVs: vertices=",
           vertices.size(), " normals=", normals.size(), " uvs=", uvs.size());
 
-    out.palettes.assign(1, Color(0.0f, 0.0f, 0.0f, 1.0f));
-    out.voxelMap.Clear();
-    out.voxels.clear();
-    // About two triangles per visible face and two faces per visible voxel.
-    const size_t triangleCount = triangles.size() / 3;
+    // Packed models have three to eight triangles per voxel (one to four
+    // faces of two each); the map stays at most half full at four.
     out.voxelMap.Reserve(triangleCount / 4 + 1);
-    out.voxels.reserve(triangleCount / 4 + 1);
+    out.voxels.reserve(triangleCount / 3 + 1);
     out.triangleVoxels.assign(triangleCount, -1);
     out.uv2.assign(uvs.size(), Vector2::Zero());
-    out.paletteUVs.clear();
-    out.voxelMin = Vector3(3.4028235e38f, 3.4028235e38f, 3.4028235e38f);
-    out.voxelMax = -out.voxelMin;
 
     const Vector2 cellSize(1.0f / static_cast<float>(cols), 1.0f / static_cast<float>(rows));
     const size_t vertexCount = vertices.size();
     std::array<Vector2, 3> cellUVs;
-    Vector2 lastUV;
+    Vector2 lastUV, lastCell;
     int32_t lastPalette = 0;
     int32_t lastVoxel = -1;
     int32_t lastKey = 0;
@@ -49,7 +55,13 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
         const Vector3& b = vertices[i1];
         const Vector3& c = vertices[i2];
         const Vector3& normal = normals[i0];
-        const int32_t key = Voxel::GetVoxelHash(a, b, c, normal);
+        // The face diagonal gives both the key and the face centre.
+        const Vector3* p0 = nullptr;
+        const Vector3* p1 = nullptr;
+        if (Voxel::IsFaceDiagonal(a, b)) p0 = &a, p1 = &b;
+        else if (Voxel::IsFaceDiagonal(b, c)) p0 = &b, p1 = &c;
+        else if (Voxel::IsFaceDiagonal(a, c)) p0 = &a, p1 = &c;
+        const int32_t key = p0 ? Voxel::VoxelHash(*p0, *p1, normal) : -1;
         Check(key != Voxel::OutOfRangeHash, "voxel is outside the model size limit: triangle=", i / 3);
         // The two triangles of a face carry the same colour UV: skip the
         // search when it repeats exactly (the list only grows at its end, so
@@ -58,6 +70,7 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
         if (lastPalette == 0 || m.x != lastUV.x || m.y != lastUV.y) {
             lastPalette = Voxel::FindPaletteUV(m, out.paletteUVs);
             lastUV = m;
+            lastCell = NumberCell(lastPalette, rows, cols);
         }
         const int32_t p = lastPalette;
 
@@ -74,10 +87,17 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
         Voxel& voxel = out.voxels[static_cast<size_t>(lastVoxel)];
         Check(voxel.Palette == 0 || voxel.Palette == p, "voxel palette is not matched: ", voxel.Palette, " -> ", p);
         voxel.Palette = p;
-        voxel.AddTriangleIndex3(static_cast<int32_t>(i), normal);
+        // As AddTriangleIndex3, with the face direction kept for the number UVs.
+        const int32_t face = Voxel::GetNormalIndex(normal);
+        voxel.mTriangleIndex3s.push_back(static_cast<int32_t>(i));
+        if (face >= 0) voxel.FaceFlags |= 1 << face;
         out.triangleVoxels[i / 3] = lastVoxel;
+        // In ascending order, so a face that follows the voxel's last one
+        // (whatever corner its triangle starts at) extends the run.
         VertexRangeList& ranges = voxel.mVertexRanges;
-        if (ranges.Ranges().size() <= 1 && !(ranges.Extend(i0) && ranges.Extend(i1) && ranges.Extend(i2))) {
+        const uint32_t lo = std::min({i0, i1, i2}), hi = std::max({i0, i1, i2});
+        const uint32_t mid = i0 ^ i1 ^ i2 ^ lo ^ hi;
+        if (ranges.Ranges().size() <= 1 && !(ranges.Extend(lo) && ranges.Extend(mid) && ranges.Extend(hi))) {
             scattered.push_back(lastVoxel);
             static constexpr VertexRange kUnbuilt[2] = {};
             ranges.Assign(kUnbuilt);   // more than one run: built at the end
@@ -86,11 +106,10 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
         out.voxelMin = Vector3::Min(Vector3::Min(Vector3::Min(out.voxelMin, a), b), c);
         out.voxelMax = Vector3::Max(Vector3::Max(Vector3::Max(out.voxelMax, a), b), c);
 
-        Voxel::GetUV2(a, b, c, normal, cellUVs);
-        const Vector2 cell = NumberCell(p, rows, cols);
-        out.uv2[i0] = GetCellUV(cellUVs[0], cell, cellSize);
-        out.uv2[i1] = GetCellUV(cellUVs[1], cell, cellSize);
-        out.uv2[i2] = GetCellUV(cellUVs[2], cell, cellSize);
+        Voxel::GetUV2(a, b, c, face, p0 ? (*p0 + *p1) / 2.0f : Vector3::Zero(), cellUVs);
+        out.uv2[i0] = GetCellUV(cellUVs[0], lastCell, cellSize);
+        out.uv2[i1] = GetCellUV(cellUVs[1], lastCell, cellSize);
+        out.uv2[i2] = GetCellUV(cellUVs[2], lastCell, cellSize);
 
         if (static_cast<size_t>(p) >= out.palettes.size()) {
             const Vector2 centroid = (uvs[i0] + uvs[i1] + uvs[i2]) / 3.0f;
@@ -127,7 +146,9 @@ void VoxelBuilder::CheckPaletteSize(int32_t paletteSize, int rows, int cols) {
 
 void VoxelBuilder::ListByPalette(std::vector<Voxel>& voxels, int32_t paletteSize,
                                  std::vector<std::vector<int32_t>>& paletteVoxels, std::vector<int32_t>& restCounts) {
-    paletteVoxels.assign(static_cast<size_t>(paletteSize), {});
+    // The lists keep their storage from the last model.
+    paletteVoxels.resize(static_cast<size_t>(paletteSize));
+    for (auto& list : paletteVoxels) list.clear();
     restCounts.assign(static_cast<size_t>(paletteSize), 0);
     for (const Voxel& voxel : voxels) ++restCounts[static_cast<size_t>(voxel.Palette)];
     for (size_t p = 0; p < paletteVoxels.size(); ++p) paletteVoxels[p].reserve(static_cast<size_t>(restCounts[p]));

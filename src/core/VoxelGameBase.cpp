@@ -123,10 +123,15 @@ void VoxelGameBase::ResetGame(Node* voxelObject, Node* targetTransform) {
     const auto palette = std::dynamic_pointer_cast<Texture2D>(mMaterial->GetTexture("_MainTex"));
     Check(palette && palette->IsReadable(), "model has no readable palette texture: ", voxelObject->Name());
 
-    // One pass over the triangles; the containers are all new.
+    // One pass over the triangles, into the last model's containers.
     VoxelDecomposition built;
+    built.voxelMap = std::move(mVoxelMap);
+    built.voxels = std::move(mVoxels);
+    built.triangleVoxels = std::move(mTriangleVoxels);
+    built.uv2 = std::move(mUV2);
     PaletteImage image{palette->Width(), palette->Height(), [&palette](int x, int y) { return palette->GetPixel(x, y); }};
     const VoxelMeshArrays arrays{mMesh->Vertices(), mMesh->Normals(), mMesh->UV(0), mMesh->Triangles()};
+    // No palette lists until the model is whole: nothing of a refused one can be filled.
     mPaletteVoxels.clear();
     mPaletteRestCount.clear();
     // What was built before a failure stays, as after a whole pass.
@@ -140,7 +145,9 @@ void VoxelGameBase::ResetGame(Node* voxelObject, Node* targetTransform) {
     TakeDecomposition(std::move(built));
     if (failure) std::rethrow_exception(failure);
 
-    mMesh->SetUVs(1, mUV2);
+    // In place when the set is there already (a reset of the same model).
+    if (mMesh->UV(1).size() == mUV2.size()) mMesh->SetUVs(1, 0, mUV2);
+    else mMesh->SetUVs(1, mUV2);
     FitModel();
 
     mPaletteSize = paletteSize;
@@ -356,10 +363,9 @@ void VoxelGameBase::Clear() {
     if (mCleared) return;
     mUV2.clear();
     mUV2.shrink_to_fit();
-    mVoxelMap.Clear();
-    mVoxels.clear();
-    mTriangleVoxels.clear();
-    mTriangleVoxels.shrink_to_fit();
+    mVoxelMap = {};
+    mVoxels = {};
+    mTriangleVoxels = {};
     mPaletteRestCount.clear();
     for (auto& list : mPaletteVoxels) list.clear();
     mPaletteVoxels.clear();

@@ -1,6 +1,9 @@
 #include "core/VoxelGame.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <unordered_set>
 #include <string>
 
 #include "core/HintEffect.h"
@@ -72,7 +75,10 @@ void VoxelGame::CheckHintInRotation(const Voxel& voxel, const Ray& ray, float pi
             for (const Vector3& p : row) {
                 ++result.collisionTestCount;
                 // From the view plane through o, straight along the view.
-                const Ray sample(p - d * Vector3::Dot(p - o, d), d);
+                // d is a unit vector already: set, not normalized again per sample.
+                Ray sample;
+                sample.origin = p - d * Vector3::Dot(p - o, d);
+                sample.direction = d;
                 if (GetHitVoxel(sample, triangles, vertices, normals) == &voxel) ++n;
             }
         }
@@ -111,7 +117,15 @@ bool VoxelGame::GetVoxelHint(Voxel* voxel, bool motionToTarget, bool hintEffect)
     MeshTriangles triangles;
     MeshVertices vertices;
     MeshNormals normals;
+    // Each view is cast once per hint: checked again at the same scale it
+    // cannot do better (the stored best only improves, and a check only skips
+    // more faces as it does), and the coarse grid meets itself at the pitch
+    // limits, the preset views and the refinement's centres.
+    std::unordered_set<uint64_t> checked;
+    checked.reserve(4096);
     auto check = [&](float pitch, float yaw) {
+        const uint64_t view = uint64_t{std::bit_cast<uint32_t>(pitch)} << 32 | std::bit_cast<uint32_t>(yaw);
+        if (!checked.insert(view).second) return;
         CheckHintInRotation(*voxel, ray, pitch, yaw, s, r, triangles, vertices, normals);
     };
 
@@ -151,7 +165,7 @@ bool VoxelGame::GetVoxelHint(Voxel* voxel, bool motionToTarget, bool hintEffect)
             // scale replace the stored numbers.
             s *= std::min(2.0f, 1.0f / r.totalVisibleProjectionArea);
             r.maxVisibleRayInFace = 0;
-            check(r.pitch, r.yaw);
+            CheckHintInRotation(*voxel, ray, r.pitch, r.yaw, s, r, triangles, vertices, normals);
         }
         result = true;
         if (motionToTarget) {

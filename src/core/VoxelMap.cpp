@@ -1,5 +1,7 @@
 #include "core/VoxelMap.h"
 
+#include <algorithm>
+
 namespace kubrin {
 
 namespace {
@@ -61,10 +63,8 @@ void VoxelMap::Rehash(size_t slotCount) {
 }
 
 void VoxelMap::Clear() {
-    mSlots.clear();
-    mSlots.shrink_to_fit();
+    std::fill(mSlots.begin(), mSlots.end(), Slot{});
     mCount = 0;
-    mMask = 0;
 }
 
 }  // namespace kubrin

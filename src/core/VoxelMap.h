@@ -24,7 +24,7 @@ public:
     size_t Count() const { return mCount; }
     bool Empty() const { return mCount == 0; }
     void Reserve(size_t count);
-    void Clear();
+    void Clear();   // keeps the table's storage for the next model
 
 private:
     static constexpr int32_t kEmpty = -1;   // slot value: no entry
