@@ -7,7 +7,8 @@
 //   Preset   seen from one of the six preset views
 //   Narrow   missed by every preset view, found by the search (a slanting view)
 //   Nowhere  every face looks into a closed cavity: the whole search, then a miss
-// Targets on one core: under 5 ms with a preset view, under 60 ms worst case.
+// Targets on one core: under 5 ms with a preset view, under 10 ms worst case
+// (bench/models.cpp gives the worst voxel of each shared model).
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -6,6 +6,7 @@
 // along the view reaches without hitting another voxel first.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "core/Voxel.h"
 #include "engine/math/Math.h"
@@ -13,6 +14,7 @@
 namespace kubrin {
 
 class Node;
+class VoxelGameBase;
 
 class HintResult {
 public:
@@ -38,6 +40,53 @@ public:
     void Reset(const Node& modelNode, const Voxel* voxel);
     // Only forgets the hinted voxel.
     void Reset() { hintingVoxel = nullptr; }
+};
+
+// HintGrid: the model's voxels as cells of the unit grid, for the hint
+// search to know samples hidden without casting their rays (it still counts
+// them as tested). It answers only for a shell closed towards the outside
+// (every voxel face that borders an outside cell is in the mesh), where a ray
+// from outside the model's box meets a face wherever it first enters a
+// voxel's cell:
+//   CavityFacesOf(voxel)   faces that look into a closed cavity (an empty
+//                          cell no path of empty cells joins to the outside)
+//   Blocked(voxel, face, from, to)   whether the segment from a point of the
+//                          face to a ray origin outside the box enters a voxel's
+//                          cell from the outside through a face, well inside
+//                          it (a short walk; Unknown when it gives up)
+// Built on the first hint after a reset; boxes of more than 2^24 cells are
+// not analysed.
+class HintGrid {
+public:
+    enum class Walk { Blocked, Clear, Unknown };
+
+    void Update(const VoxelGameBase& game);   // rebuilt when the model changed
+    bool Usable() const { return !mVoxelCells.empty(); }
+    uint8_t CavityFacesOf(const Voxel& voxel) const;
+    bool InsideBox(const Vector3& modelPoint) const;
+    Walk Blocked(const Voxel& voxel, int face, const Vector3& from, const Vector3& to) const;
+
+private:
+    static constexpr int64_t kMaxCells = int64_t{1} << 24;
+    static constexpr int kMaxWalk = 24;   // cells; a cast costs about as much
+    static constexpr float kEdgeMargin = 0.02f;   // cells: crossings nearer a face's edge do not count
+    static constexpr float kMinCrossing = 0.02f;  // sine of the flattest crossing that counts
+    size_t At(int x, int y, int z) const {
+        return static_cast<size_t>(((int64_t{z} - mLo[2]) * mSize[1] + (y - mLo[1])) * mSize[0] + (x - mLo[0]));
+    }
+    bool Inside(const int c[3]) const;
+    bool IsSet(const std::vector<uint64_t>& bits, const int c[3]) const {
+        const size_t i = At(c[0], c[1], c[2]);
+        return (bits[i >> 6] >> (i & 63)) & 1;
+    }
+
+    std::vector<uint8_t> mFaces;        // per voxel index: bit k, face k looks into a cavity
+    std::vector<uint64_t> mVoxelCells;    // one bit per cell of the box: a voxel's cell
+    std::vector<uint64_t> mOutsideCells;  // one bit per cell of the box: joined to the outside
+    int mLo[3] = {}, mHi[3] = {};       // the box, in cells (one empty layer around the voxels)
+    int64_t mSize[3] = {};
+    bool mBuilt = false;
+    uint32_t mResetSerial = 0;          // the game's reset it was built for
 };
 
 }  // namespace kubrin

@@ -108,6 +108,7 @@ public:
     std::vector<int32_t> mFilledVoxelsOnTouch;      // painted since the last append
     std::vector<uint16_t> mVoxelFillSequence;       // every filled voxel, in fill order
     HintResult mHintResult;
+    HintGrid mHintGrid;                             // what the hint search knows without casting
     float mInitPitch = Trackball::DefaultPitch, mInitYaw = Trackball::DefaultYaw;
     Vector3 mInitPos;
     int32_t mHappyHourPaletteBackup = 0;            // non-zero exactly while happy hour runs

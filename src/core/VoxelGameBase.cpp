@@ -96,6 +96,7 @@ Camera* VoxelGameBase::RequireOrthographicCamera() const {
 void VoxelGameBase::ResetGame(Node* voxelObject, Node* targetTransform) {
     RequireOrthographicCamera();
     Check(voxelObject != nullptr, "model node is missing.");
+    ++mResetSerial;
     mVoxelObject = voxelObject;
     mTargetTransform = targetTransform;
     voxelObject->SetActive(true);

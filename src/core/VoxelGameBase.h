@@ -142,6 +142,7 @@ public:
     float mMaterialArgModelEnlarge = 1.0f;
     int32_t mPaletteRestCountChangedFlag = 0;   // bit p: palette p changed since the last report
     bool mCleared = false;
+    uint32_t mResetSerial = 0;           // counts resets: what is built from a model knows when it changed
 
 protected:
     void Awake() override;

@@ -1,6 +1,9 @@
 #include "core/VoxelGame.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
 #include <bit>
 #include <cstdint>
 #include <unordered_set>
@@ -16,6 +19,149 @@
 // shows, and the camera's flight there.
 
 namespace kubrin {
+
+// [SECTION] Closed cavities
+
+namespace {
+constexpr int kStep[Voxel::Faces][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+}  // namespace
+
+void HintGrid::Update(const VoxelGameBase& game) {
+    if (mBuilt && game.mResetSerial == mResetSerial) return;
+    mBuilt = true;
+    mResetSerial = game.mResetSerial;
+    mFaces.clear();
+    mVoxelCells.clear();
+    mOutsideCells.clear();
+    const std::vector<Voxel>& voxels = game.mVoxels;
+    if (voxels.empty()) return;
+
+    // Cells are unit cubes at integer corners; a voxel centre x.5 is cell x.
+    // The box keeps one empty layer around the voxels, where the flood starts.
+    for (const Voxel& v : voxels)
+        for (int a = 0; a < 3; ++a)
+            if (v.Origin[a] - std::floor(v.Origin[a]) != 0.5f) return;   // not on the unit grid
+    auto cellOf = [](const Vector3& origin, int axis) { return static_cast<int>(std::floor(origin[axis])); };
+    for (int a = 0; a < 3; ++a) mLo[a] = mHi[a] = cellOf(voxels[0].Origin, a);
+    for (const Voxel& v : voxels)
+        for (int a = 0; a < 3; ++a)
+            mLo[a] = std::min(mLo[a], cellOf(v.Origin, a)), mHi[a] = std::max(mHi[a], cellOf(v.Origin, a));
+    for (int a = 0; a < 3; ++a) {
+        mLo[a] -= 1;
+        mHi[a] += 1;
+        mSize[a] = int64_t{mHi[a]} - mLo[a] + 1;
+    }
+    const int64_t cellCount = mSize[0] * mSize[1] * mSize[2];
+    if (cellCount > kMaxCells) return;
+    enum : uint8_t { kEmpty = 0, kVoxel = 1, kOutside = 2 };
+    std::vector<uint8_t> cells(static_cast<size_t>(cellCount), kEmpty);
+    for (const Voxel& v : voxels) cells[At(cellOf(v.Origin, 0), cellOf(v.Origin, 1), cellOf(v.Origin, 2))] = kVoxel;
+
+    // Empty cells reached from the box's corner through shared faces.
+    std::vector<std::array<int, 3>> todo{{mLo[0], mLo[1], mLo[2]}};
+    cells[At(mLo[0], mLo[1], mLo[2])] = kOutside;
+    while (!todo.empty()) {
+        const std::array<int, 3> c = todo.back();
+        todo.pop_back();
+        for (const auto& step : kStep) {
+            const int n[3] = {c[0] + step[0], c[1] + step[1], c[2] + step[2]};
+            if (!Inside(n)) continue;
+            uint8_t& cell = cells[At(n[0], n[1], n[2])];
+            if (cell != kEmpty) continue;
+            cell = kOutside;
+            todo.push_back({n[0], n[1], n[2]});
+        }
+    }
+
+    // Both shortcuts need the model's shell closed towards the outside: a
+    // ray from outside then meets a face wherever it first enters a voxel's
+    // cell. A face whose front cell is empty and was not reached looks into
+    // a cavity.
+    std::vector<uint8_t> faces(voxels.size(), 0);
+    for (size_t i = 0; i < voxels.size(); ++i) {
+        const Voxel& v = voxels[i];
+        const int c[3] = {cellOf(v.Origin, 0), cellOf(v.Origin, 1), cellOf(v.Origin, 2)};
+        for (int k = 0; k < Voxel::Faces; ++k) {
+            const uint8_t front = cells[At(c[0] + kStep[k][0], c[1] + kStep[k][1], c[2] + kStep[k][2])];
+            const bool face = (v.FaceFlags & (1 << k)) != 0;
+            if (front == kOutside && !face) return;   // open towards the outside
+            if (face && front == kEmpty) faces[i] = static_cast<uint8_t>(faces[i] | (1 << k));
+        }
+    }
+    mFaces = std::move(faces);
+    mVoxelCells.assign(static_cast<size_t>((cellCount + 63) / 64), 0);
+    mOutsideCells.assign(mVoxelCells.size(), 0);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (cells[i] == kVoxel) mVoxelCells[i >> 6] |= uint64_t{1} << (i & 63);
+        if (cells[i] == kOutside) mOutsideCells[i >> 6] |= uint64_t{1} << (i & 63);
+    }
+}
+
+uint8_t HintGrid::CavityFacesOf(const Voxel& voxel) const {
+    const size_t i = static_cast<size_t>(voxel.Index);
+    return i < mFaces.size() ? mFaces[i] : 0;
+}
+
+bool HintGrid::Inside(const int c[3]) const {
+    return c[0] >= mLo[0] && c[0] <= mHi[0] && c[1] >= mLo[1] && c[1] <= mHi[1] && c[2] >= mLo[2] && c[2] <= mHi[2];
+}
+
+bool HintGrid::InsideBox(const Vector3& p) const {
+    for (int a = 0; a < 3; ++a)
+        if (!(p[a] >= static_cast<float>(mLo[a]) && p[a] <= static_cast<float>(mHi[a] + 1))) return false;
+    return true;
+}
+
+HintGrid::Walk HintGrid::Blocked(const Voxel& voxel, int face, const Vector3& from, const Vector3& to) const {
+    if (!Usable() || InsideBox(to)) return Walk::Unknown;
+    // Amanatides and Woo's walk through the cells the segment crosses, from
+    // the cell in front of the face towards the ray's origin.
+    int cell[3], step[3];
+    float tMax[3], tDelta[3];
+    const Vector3 v = to - from;
+    const float length = v.Magnitude();
+    for (int a = 0; a < 3; ++a) {
+        cell[a] = static_cast<int>(std::floor(voxel.Origin[a])) + kStep[face][a];
+        step[a] = v[a] > 0.0f ? 1 : (v[a] < 0.0f ? -1 : 0);
+        if (step[a] == 0) {
+            tMax[a] = tDelta[a] = std::numeric_limits<float>::infinity();
+            continue;
+        }
+        const float boundary = static_cast<float>(step[a] > 0 ? cell[a] + 1 : cell[a]);
+        tMax[a] = (boundary - from[a]) / v[a];
+        tDelta[a] = 1.0f / std::fabs(v[a]);
+    }
+    if (!Inside(cell) || IsSet(mVoxelCells, cell)) return Walk::Unknown;
+    bool inVoxel = false;
+    for (int n = 0; n < kMaxWalk; ++n) {
+        const int a = tMax[0] < tMax[1] ? (tMax[0] < tMax[2] ? 0 : 2) : (tMax[1] < tMax[2] ? 1 : 2);
+        const float t = tMax[a];
+        if (t > 1.0f) return Walk::Clear;
+        int next[3] = {cell[0], cell[1], cell[2]};
+        next[a] += step[a];
+        if (!Inside(next)) return Walk::Clear;
+        if (inVoxel && IsSet(mOutsideCells, next) && std::fabs(v[a]) >= kMinCrossing * length) {
+            // The ray, coming from its origin, enters this voxel's cell from
+            // an outside cell through the face between them, which a closed
+            // shell has: it hits that face (or something before it). Only a
+            // crossing well inside the face counts, so that the cast's own
+            // rounding at the face's edges cannot tell otherwise.
+            bool inside = true;
+            for (int b = 0; b < 3; ++b) {
+                if (b == a) continue;
+                const float offset = from[b] + t * v[b] - static_cast<float>(cell[b]);
+                inside = inside && offset >= kEdgeMargin && offset <= 1.0f - kEdgeMargin;
+            }
+            if (inside) return Walk::Blocked;
+        }
+        cell[a] = next[a];
+        tMax[a] += tDelta[a];
+        inVoxel = IsSet(mVoxelCells, cell);
+    }
+    return Walk::Unknown;
+}
+
+// [SECTION] Hints
 
 void VoxelGame::StopHintEffect() {
     mHintResult.Reset();
@@ -56,6 +202,8 @@ void VoxelGame::CheckHintInRotation(const Voxel& voxel, const Ray& ray, float pi
                         Matrix4x4::Scale(target->LocalScale()) * target->WorldToLocalMatrix();
     const Vector3 o = w.MultiplyPoint3x4(ray.origin);
     const Vector3 d = w.MultiplyVector(ray.direction).Normalized();
+    const uint8_t cavityFaces = mHintGrid.CavityFacesOf(voxel);
+    const Matrix4x4& toModel = model->WorldToLocalMatrix();
 
     int32_t bestCount = 0;
     float maxArea = 0.0f, total = 0.0f, facing = -1.0f;
@@ -70,6 +218,8 @@ void VoxelGame::CheckHintInRotation(const Voxel& voxel, const Ray& ray, float pi
             facing = f;
             normal = Voxel::Normals[static_cast<size_t>(k)];
         }
+        const bool cavity = (cavityFaces & (1 << k)) != 0;
+        bool walk = mHintGrid.Usable();
         int32_t n = 0;
         for (const auto& row : result.pointsInWorldPerFace[static_cast<size_t>(k)]) {
             for (const Vector3& p : row) {
@@ -79,6 +229,18 @@ void VoxelGame::CheckHintInRotation(const Voxel& voxel, const Ray& ray, float pi
                 Ray sample;
                 sample.origin = p - d * Vector3::Dot(p - o, d);
                 sample.direction = d;
+                // A ray from outside the model's box cannot reach a face of
+                // a closed cavity, nor one behind a voxel's cell: it meets
+                // another face first. Cast only what the grid cannot tell.
+                if (walk) {
+                    const Vector3 origin = toModel.MultiplyPoint3x4(sample.origin);
+                    if (cavity && !mHintGrid.InsideBox(origin)) continue;
+                    const HintGrid::Walk seen = mHintGrid.Blocked(voxel, k, toModel.MultiplyPoint3x4(p), origin);
+                    if (seen == HintGrid::Walk::Blocked) continue;
+                    // A sample in the open, or a long walk: the face's other
+                    // samples most likely go the same way, and are cast.
+                    walk = false;
+                }
                 if (GetHitVoxel(sample, triangles, vertices, normals) == &voxel) ++n;
             }
         }
@@ -113,6 +275,7 @@ bool VoxelGame::GetVoxelHint(Voxel* voxel, bool motionToTarget, bool hintEffect)
     const Ray ray(eye.Position(), eye.Forward());
     HintResult& r = mHintResult;
     r.Reset(*model, voxel);
+    mHintGrid.Update(*this);
     float s = trackball->MaxScale() * 0.5f;
     MeshTriangles triangles;
     MeshVertices vertices;

@@ -420,4 +420,32 @@ TEST(VoxelGameBaseClear, RunsOnceAndEmptiesTheState) {
     g.Clear();
 }
 
+
+TEST(VoxelGameBaseFill, WritesOnlyTheVerticesOfItsVoxelWhereverTheyLie) {
+    // Voxel a's two faces are not neighbours in the vertex list: b's face
+    // lies between them, and a third mesh triangle shares a's first face's
+    // vertices from the far end of the index list.
+    CubeMesh cubes(1);
+    cubes.AddFace({0.5f, 0.5f, 0.5f}, 5, 0);   // a: vertices 0-3
+    cubes.AddFace({1.5f, 0.5f, 0.5f}, 5, 0);   // b: vertices 4-7
+    cubes.AddFace({0.5f, 0.5f, 0.5f}, 3, 0);   // a: vertices 8-11
+    Scene s;
+    s.Reset(cubes);
+    RecordingGame& g = *s.game;
+    ASSERT_EQ(g.mVoxels.size(), 2u);
+    const Voxel& a = g.mVoxels[0];
+    ASSERT_EQ(a.mVertexRanges.Ranges().size(), 2u);
+    EXPECT_EQ(a.mVertexRanges.Ranges()[0], (VertexRange{0, 4}));
+    EXPECT_EQ(a.mVertexRanges.Ranges()[1], (VertexRange{8, 4}));
+    EXPECT_EQ(g.mTriangleVoxels, (std::vector<int32_t>{0, 0, 1, 1, 0, 0}));
+
+    const std::vector<Vector2> before(s.mesh->UV(1).begin(), s.mesh->UV(1).end());
+    Fill(g, &g.mVoxels[0]);
+    const auto after = s.mesh->UV(1);
+    for (uint32_t v = 0; v < after.size(); ++v) {
+        const bool ofA = v < 4 || v >= 8;
+        EXPECT_EQ(after[v], ofA ? g.mTransparentNumberUV : before[v]) << "vertex " << v;
+    }
+}
+
 }  // namespace
