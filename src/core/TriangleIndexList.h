@@ -120,41 +120,54 @@ class VertexRangeList {
 public:
     VertexRangeList() = default;
     VertexRangeList(const VertexRangeList& other) { *this = other; }
-    VertexRangeList(VertexRangeList&&) noexcept = default;
-    VertexRangeList& operator=(VertexRangeList&&) noexcept = default;
+    VertexRangeList(VertexRangeList&& other) noexcept : mCount(other.mCount) {
+        std::memcpy(&mStore, &other.mStore, sizeof mStore);
+        other.mCount = 0;
+    }
+    VertexRangeList& operator=(VertexRangeList&& other) noexcept {
+        if (this == &other) return *this;
+        Release();
+        mCount = other.mCount;
+        std::memcpy(&mStore, &other.mStore, sizeof mStore);
+        other.mCount = 0;
+        return *this;
+    }
     VertexRangeList& operator=(const VertexRangeList& other) {
         if (this == &other) return *this;
         Assign(other.Ranges());
         return *this;
     }
+    ~VertexRangeList() { Release(); }
 
     // Adds one vertex to a list of one run when it lies in the run or next to
     // either end; false (list unchanged) otherwise, and the caller builds
     // the runs from the whole vertex set with Assign.
     bool Extend(uint32_t vertex) {
-        if (mMore) return false;
+        if (mCount > 1) return false;
+        VertexRange& one = mStore.one;
         if (mCount == 0) {
-            mOne = {vertex, 1};
+            one = {vertex, 1};
             mCount = 1;
             return true;
         }
-        if (vertex >= mOne.first && vertex - mOne.first < mOne.count) return true;
-        if (vertex == mOne.first + mOne.count) return ++mOne.count, true;
-        if (vertex + 1 == mOne.first) return --mOne.first, ++mOne.count, true;
+        if (vertex >= one.first && vertex - one.first < one.count) return true;
+        if (vertex == one.first + one.count) return ++one.count, true;
+        if (vertex + 1 == one.first) return --one.first, ++one.count, true;
         return false;
     }
     void Assign(std::span<const VertexRange> ranges) {
-        mMore.reset();
-        mCount = static_cast<uint32_t>(ranges.size());
-        if (mCount == 1) mOne = ranges[0];
-        if (mCount > 1) {
-            mMore = std::make_unique<VertexRange[]>(mCount);
-            std::copy(ranges.begin(), ranges.end(), mMore.get());
+        Release();
+        if (ranges.size() > 1) {
+            mStore.more = new VertexRange[ranges.size()];
+            std::copy(ranges.begin(), ranges.end(), mStore.more);
+        } else if (ranges.size() == 1) {
+            mStore.one = ranges[0];
         }
+        mCount = static_cast<uint32_t>(ranges.size());
     }
 
     std::span<const VertexRange> Ranges() const {
-        return mMore ? std::span<const VertexRange>(mMore.get(), mCount) : std::span<const VertexRange>(&mOne, mCount);
+        return {mCount > 1 ? mStore.more : &mStore.one, mCount};
     }
     uint32_t VertexCount() const {
         uint32_t n = 0;
@@ -163,9 +176,16 @@ public:
     }
 
 private:
-    VertexRange mOne;                       // the run, while there is at most one
-    uint32_t mCount = 0;                    // runs
-    std::unique_ptr<VertexRange[]> mMore;   // the runs, when there are two or more
+    void Release() {
+        if (mCount > 1) delete[] mStore.more;
+        mCount = 0;
+    }
+    // The run itself while there is at most one, else the runs on the heap.
+    union Store {
+        VertexRange one;
+        VertexRange* more;
+    } mStore{};
+    uint32_t mCount = 0;   // runs
 };
 
 }  // namespace kubrin

@@ -17,18 +17,6 @@ namespace {
 
 constexpr int kFieldMask = (1 << Voxel::HashShift) - 1;   // 0x3FF
 
-// Rounds to nearest, ties to even, and offsets into the unsigned key field;
-// false when the value does not fit.
-bool KeyField(float doubled, int32_t& field) {
-    // Adding and taking away 1.5 * 2^23 rounds to the nearest integer, ties
-    // to even, as nearbyint does in the default rounding mode, without a
-    // library call: a reset does this three times per triangle.
-    if (!(std::fabs(doubled) < 4194304.0f)) return false;
-    const float rounded = (doubled + 12582912.0f) - 12582912.0f;
-    if (!(rounded >= -Voxel::HashOffset && rounded < Voxel::HashOffset)) return false;
-    field = static_cast<int32_t>(rounded) + Voxel::HashOffset;
-    return true;
-}
 
 // T(+0.5, +0.5, 0) * X * T(-0.5, -0.5, 0): X turns or mirrors the unit
 // square about its centre. The quarter turn takes (1, 0) to (0, 1) and is
@@ -78,31 +66,9 @@ std::string Voxel::ToString() const {
     return buffer;
 }
 
-int32_t Voxel::GetNormalIndex(const Vector3& normal) {
-    for (int axis = 0; axis < 3; ++axis) {
-        if (normal[axis] < -0.5f) return 2 * axis;
-        if (normal[axis] > 0.5f) return 2 * axis + 1;
-    }
-    return -1;
-}
 
-bool Voxel::IsFaceDiagonal(const Vector3& a, const Vector3& b) {
-    return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z) > 1.5f;
-}
 
-bool Voxel::IsUVDiagonal(const Vector2& a, const Vector2& b) {
-    const Vector2 d = a - b;
-    return MathUtil::IsZero(d.x) && MathUtil::IsZero(d.y);
-}
 
-int32_t Voxel::VoxelHash(const Vector3& a, const Vector3& b, const Vector3& normal) {
-    // a + b is twice the face centre; stepping back by the normal reaches
-    // twice the cube centre.
-    const Vector3 doubled = a + b - normal;
-    int32_t x, y, z;
-    if (!KeyField(doubled.x, x) || !KeyField(doubled.y, y) || !KeyField(doubled.z, z)) return OutOfRangeHash;
-    return (x << (2 * HashShift)) | (y << HashShift) | z;
-}
 
 int32_t Voxel::GetVoxelHash(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& normal) {
     if (IsFaceDiagonal(a, b)) return VoxelHash(a, b, normal);
@@ -111,12 +77,6 @@ int32_t Voxel::GetVoxelHash(const Vector3& a, const Vector3& b, const Vector3& c
     return -1;
 }
 
-Vector2 Voxel::GetPaletteUV(const Vector2& t0, const Vector2& t1, const Vector2& t2) {
-    if (IsUVDiagonal(t0, t1)) return (t0 + t1) / 2.0f;
-    if (IsUVDiagonal(t0, t2)) return (t0 + t2) / 2.0f;
-    if (IsUVDiagonal(t1, t2)) return (t1 + t2) / 2.0f;
-    return (t0 + t1 + t2) / 3.0f;
-}
 
 int32_t Voxel::GetPalette(const Vector2& t0, const Vector2& t1, const Vector2& t2, std::vector<Vector2>& paletteUVs) {
     return FindPaletteUV(GetPaletteUV(t0, t1, t2), paletteUVs);

@@ -15,10 +15,12 @@
 // and z, each rounded (ties to even) and offset by 512, so centres must lie
 // within -256..255.5 mesh units.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/MathUtil.h"
 #include "core/TriangleIndexList.h"
 #include "engine/math/Math.h"
 
@@ -66,11 +68,30 @@ public:
     std::string ToString() const;   // "Voxel:(x, y, z)"
 
     // [SECTION] Faces and keys
-    static int32_t GetNormalIndex(const Vector3& normal);   // -1 when no axis dominates
+    static int32_t GetNormalIndex(const Vector3& normal) {   // -1 when no axis dominates
+        if (normal.x < -0.5f) return 0;
+        if (normal.x > 0.5f) return 1;
+        if (normal.y < -0.5f) return 2;
+        if (normal.y > 0.5f) return 3;
+        if (normal.z < -0.5f) return 4;
+        if (normal.z > 0.5f) return 5;
+        return -1;
+    }
     static int32_t GetNegNormalIndex(int32_t index) { return index ^ 1; }
-    static bool IsFaceDiagonal(const Vector3& a, const Vector3& b);
-    static bool IsUVDiagonal(const Vector2& a, const Vector2& b);
-    static int32_t VoxelHash(const Vector3& a, const Vector3& b, const Vector3& normal);
+    static bool IsFaceDiagonal(const Vector3& a, const Vector3& b) {
+        return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z) > 1.5f;
+    }
+    static bool IsUVDiagonal(const Vector2& a, const Vector2& b) {
+        return MathUtil::IsZero(a.x - b.x) && MathUtil::IsZero(a.y - b.y);
+    }
+    static int32_t VoxelHash(const Vector3& a, const Vector3& b, const Vector3& normal) {
+        // a + b is twice the face centre; stepping back by the normal reaches
+        // twice the cube centre.
+        const Vector3 doubled = a + b - normal;
+        int32_t x, y, z;
+        if (!KeyField(doubled.x, x) || !KeyField(doubled.y, y) || !KeyField(doubled.z, z)) return OutOfRangeHash;
+        return (x << (2 * HashShift)) | (y << HashShift) | z;
+    }
     static int32_t GetVoxelHash(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& normal);
     static Vector3 DecodeOrigin(int32_t originHash);
 
@@ -81,7 +102,12 @@ public:
     // Index (1-based) of `uv` in `paletteUVs` (first entry within tolerance), appending it when new.
     static int32_t FindPaletteUV(const Vector2& uv, std::vector<Vector2>& paletteUVs);
     // The colour UV a triangle stands for: the UV two of its corners share, else the centroid.
-    static Vector2 GetPaletteUV(const Vector2& t0, const Vector2& t1, const Vector2& t2);
+    static Vector2 GetPaletteUV(const Vector2& t0, const Vector2& t1, const Vector2& t2) {
+        if (IsUVDiagonal(t0, t1)) return (t0 + t1) / 2.0f;
+        if (IsUVDiagonal(t0, t2)) return (t0 + t2) / 2.0f;
+        if (IsUVDiagonal(t1, t2)) return (t1 + t2) / 2.0f;
+        return (t0 + t1 + t2) / 3.0f;
+    }
     // Cell-local UVs (corners of the unit square) of a triangle's three
     // vertices, turned so the number reads upright on its face.
     static void GetUV2(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& normal,
@@ -100,6 +126,17 @@ public:
     static std::array<std::array<Vector3, VerticePerFace>, Faces> sCube2xNormals;
 
 private:
+    // Rounds to nearest, ties to even, and offsets into the unsigned key
+    // field; false when the value does not fit. Adding and taking away
+    // 1.5 * 2^23 rounds as nearbyint does in the default rounding mode,
+    // without a library call: a reset does this three times per triangle.
+    static bool KeyField(float doubled, int32_t& field) {
+        if (!(std::fabs(doubled) < 4194304.0f)) return false;
+        const float rounded = (doubled + 12582912.0f) - 12582912.0f;
+        if (!(rounded >= -HashOffset && rounded < HashOffset)) return false;
+        field = static_cast<int32_t>(rounded) + HashOffset;
+        return true;
+    }
     static bool sCube2xCreated;
 };
 

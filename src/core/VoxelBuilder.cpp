@@ -34,7 +34,7 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
     // Packed models have three to eight triangles per voxel (one to four
     // faces of two each); the map stays at most half full at four.
     out.voxelMap.Reserve(triangleCount / 4 + 1);
-    out.voxels.reserve(triangleCount / 3 + 1);
+    out.voxels.reserve(triangleCount / 4 + 1);
     out.triangleVoxels.assign(triangleCount, -1);
     out.uv2.assign(uvs.size(), Vector2::Zero());
 
@@ -118,6 +118,10 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
             out.palettes.push_back(palette.getPixel ? palette.getPixel(x, y) : Color(0.0f, 0.0f, 0.0f, 1.0f));
         }
     }
+
+    // A model of fewer triangles per voxel outgrew the guess: give back what
+    // the growth left over.
+    if (out.voxels.capacity() - out.voxels.size() > out.voxels.size() / 8) out.voxels.shrink_to_fit();
 
     // Meshes that share vertices between faces, or order them otherwise:
     // the runs of each such voxel from its whole vertex set.
