@@ -77,7 +77,6 @@ int32_t Voxel::GetVoxelHash(const Vector3& a, const Vector3& b, const Vector3& c
     return -1;
 }
 
-
 int32_t Voxel::GetPalette(const Vector2& t0, const Vector2& t1, const Vector2& t2, std::vector<Vector2>& paletteUVs) {
     return FindPaletteUV(GetPaletteUV(t0, t1, t2), paletteUVs);
 }
@@ -96,24 +95,18 @@ const std::array<Matrix4x4, Voxel::Faces>& Voxel::UVMatrices() {
     return sUVMatrix;
 }
 
-namespace {
 // Cell-local UVs are always corners of the unit cell, so each face's matrix
 // is applied once per corner here and looked up per vertex: [face][u + 2v].
-using CornerTable = std::array<std::array<Vector2, 4>, Voxel::Faces>;
-const CornerTable& TurnedCorners() {
-    static const CornerTable table = [] {
-        CornerTable t{};
-        for (int face = 0; face < Voxel::Faces; ++face)
-            for (int corner = 0; corner < 4; ++corner) {
-                const Vector3 p = Voxel::UVMatrices()[face].MultiplyPoint(
-                    Vector3(static_cast<float>(corner & 1), static_cast<float>(corner >> 1), 0.0f));
-                t[face][corner] = Vector2(p.x, p.y);
-            }
-        return t;
-    }();
-    return table;
-}
-}  // namespace
+const Voxel::CornerTable Voxel::sTurnedCorners = [] {
+    CornerTable t{};
+    for (int face = 0; face < Faces; ++face)
+        for (int corner = 0; corner < 4; ++corner) {
+            const Vector3 p = UVMatrices()[face].MultiplyPoint(
+                Vector3(static_cast<float>(corner & 1), static_cast<float>(corner >> 1), 0.0f));
+            t[face][corner] = Vector2(p.x, p.y);
+        }
+    return t;
+}();
 
 void Voxel::GetUV2(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& normal,
                    std::array<Vector2, 3>& out) {
@@ -124,31 +117,6 @@ void Voxel::GetUV2(const Vector3& a, const Vector3& b, const Vector3& c, const V
     GetUV2(a, b, c, GetNormalIndex(normal), centre, out);
 }
 
-void Voxel::GetUV2(const Vector3& a, const Vector3& b, const Vector3& c, int32_t face, const Vector3& centre,
-                   std::array<Vector2, 3>& out) {
-    // The axis whose normal component rounds to a non-zero integer is the
-    // one GetNormalIndex finds (|n| > 0.5); a normal with no such axis has no
-    // face to turn the number for, and its vertices keep the cell's corner.
-    if (face < 0) {
-        out = {Vector2::Zero(), Vector2::Zero(), Vector2::Zero()};
-        return;
-    }
-    // Cell-local UV per vertex: 0 or 1 by the side of the face centre its
-    // offset lies on along the two in-plane axes, looked up as u + 2v.
-    // The in-plane axes s = axis + 1 and t = axis + 2 (mod 3), as offsets.
-    const auto& turned = TurnedCorners()[static_cast<size_t>(face)];
-    const Vector3 da = a - centre, db = b - centre, dc = c - centre;
-    auto corner = [](float ds, float dt) { return (ds < 0.0f ? 0 : 1) + (dt < 0.0f ? 0 : 2); };
-    int ca, cb, cc;
-    switch (face >> 1) {
-        case 0: ca = corner(da.y, da.z), cb = corner(db.y, db.z), cc = corner(dc.y, dc.z); break;
-        case 1: ca = corner(da.z, da.x), cb = corner(db.z, db.x), cc = corner(dc.z, dc.x); break;
-        default: ca = corner(da.x, da.y), cb = corner(db.x, db.y), cc = corner(dc.x, dc.y); break;
-    }
-    out[0] = turned[static_cast<size_t>(ca)];
-    out[1] = turned[static_cast<size_t>(cb)];
-    out[2] = turned[static_cast<size_t>(cc)];
-}
 
 void Voxel::CreateCube2x() {
     if (sCube2xCreated) return;

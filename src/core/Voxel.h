@@ -115,7 +115,30 @@ public:
     // The same with the face (GetNormalIndex of the normal) and the face
     // centre already known, as the decomposition has them from the key.
     static void GetUV2(const Vector3& a, const Vector3& b, const Vector3& c, int32_t face, const Vector3& centre,
-                       std::array<Vector2, 3>& out);
+                       std::array<Vector2, 3>& out) {
+        // The axis whose normal component rounds to a non-zero integer is the
+        // one GetNormalIndex finds (|n| > 0.5); a normal with no such axis has
+        // no face to turn the number for, and its vertices keep the cell's corner.
+        if (face < 0) {
+            out = {Vector2::Zero(), Vector2::Zero(), Vector2::Zero()};
+            return;
+        }
+        // Cell-local UV per vertex: 0 or 1 by the side of the face centre its
+        // offset lies on along the two in-plane axes (axis + 1 and axis + 2,
+        // mod 3), looked up as u + 2v.
+        const auto& turned = sTurnedCorners[static_cast<size_t>(face)];
+        const Vector3 da = a - centre, db = b - centre, dc = c - centre;
+        auto corner = [](float ds, float dt) { return (ds < 0.0f ? 0 : 1) + (dt < 0.0f ? 0 : 2); };
+        int ca, cb, cc;
+        switch (face >> 1) {
+            case 0: ca = corner(da.y, da.z), cb = corner(db.y, db.z), cc = corner(dc.y, dc.z); break;
+            case 1: ca = corner(da.z, da.x), cb = corner(db.z, db.x), cc = corner(dc.z, dc.x); break;
+            default: ca = corner(da.x, da.y), cb = corner(db.x, db.y), cc = corner(dc.x, dc.y); break;
+        }
+        out[0] = turned[static_cast<size_t>(ca)];
+        out[1] = turned[static_cast<size_t>(cb)];
+        out[2] = turned[static_cast<size_t>(cc)];
+    }
     static const std::array<Matrix4x4, Faces>& UVMatrices();   // sUVMatrix
 
     // [SECTION] Cube template (side 2 around the origin)
@@ -126,6 +149,9 @@ public:
     static std::array<std::array<Vector3, VerticePerFace>, Faces> sCube2xNormals;
 
 private:
+    // The cell corners (u, v) of each face, turned by its sUVMatrix: [face][u + 2v].
+    using CornerTable = std::array<std::array<Vector2, 4>, Faces>;
+    static const CornerTable sTurnedCorners;
     // Rounds to nearest, ties to even, and offsets into the unsigned key
     // field; false when the value does not fit. Adding and taking away
     // 1.5 * 2^23 rounds as nearbyint does in the default rounding mode,
