@@ -51,16 +51,11 @@ public:
         if (mSize == Capacity(mSize)) Grow();
         mHeap[mSize++] = value;
     }
-    void clear() {
-        mHeap.reset();
-        mSize = 0;
-    }
 
     uint32_t size() const { return mSize; }
     bool empty() const { return mSize == 0; }
     int32_t operator[](uint32_t i) const { return mHeap ? mHeap[i] : mFirst + 3 * static_cast<int32_t>(i); }
     int32_t front() const { return (*this)[0]; }
-    int32_t back() const { return (*this)[mSize - 1]; }
 
     class const_iterator {
     public:
@@ -168,11 +163,6 @@ public:
 
     std::span<const VertexRange> Ranges() const {
         return {mCount > 1 ? mStore.more : &mStore.one, mCount};
-    }
-    uint32_t VertexCount() const {
-        uint32_t n = 0;
-        for (const VertexRange& r : Ranges()) n += r.count;
-        return n;
     }
 
 private:

@@ -61,17 +61,9 @@ float VoxelGameBase::ScreenToWorld() const {
     return trackball ? trackball->ScreenToWorld() : 1.0f;
 }
 
-void VoxelGameBase::SetScreenToWorld(float value) {
-    if (Trackball* trackball = m_Trackball.Get()) trackball->SetScreenToWorld(value);
-}
-
 float VoxelGameBase::MaxScale() const {
     const Trackball* trackball = m_Trackball.Get();
     return trackball ? trackball->MaxScale() : 1.0f;
-}
-
-void VoxelGameBase::SetMaxScale(float value) {
-    if (Trackball* trackball = m_Trackball.Get()) trackball->SetMaxScale(value);
 }
 
 float VoxelGameBase::TouchSlop() const {

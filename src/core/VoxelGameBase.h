@@ -16,8 +16,8 @@
 // reference. Each starts empty and is set the first time it is needed;
 // nothing is copied out of the mesh:
 //   triangles   a view of the reset's triangle-to-voxel table (a hit is one look-up)
-//   vertices, normals   views of the mesh, for overrides that look at the
-//               geometry (picking itself no longer reads them)
+//   vertices, normals   kept in the operations' signatures for overrides;
+//               picking reads neither, so they stay empty here
 //   uv2         scratch for the values of one vertex run: a fill writes only
 //               its voxel's vertices through the mesh's range setter, and the
 //               mesh uploads only those (GiveBackUV2 drops the scratch)
@@ -112,9 +112,7 @@ public:
 
     // [SECTION] Properties: the trackball's (1, 1 and the scene's slop without one)
     float ScreenToWorld() const;   // world units per screen pixel
-    void SetScreenToWorld(float value);
     float MaxScale() const;
-    void SetMaxScale(float value);
     float TouchSlop() const;       // pixels
 
     // [SECTION] Run-time state (read by the game, the hints and the replay)
@@ -149,10 +147,9 @@ protected:
     void Start() override {}
     void OnDestroy() override;
 
+private:
     // The voxel of this game's array that `voxel` points at, or null.
     Voxel* OwnVoxel(Voxel* voxel);
-
-private:
     void FitModel();
     Camera* RequireOrthographicCamera() const;
     void TakeDecomposition(VoxelDecomposition&& built);

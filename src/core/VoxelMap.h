@@ -20,7 +20,6 @@ public:
     int32_t Find(int32_t key) const;
     // The index stored for `key`, and whether it was stored just now.
     std::pair<int32_t, bool> FindOrAdd(int32_t key, int32_t index);
-    bool Contains(int32_t key) const { return Find(key) >= 0; }
     size_t Count() const { return mCount; }
     bool Empty() const { return mCount == 0; }
     void Reserve(size_t count);

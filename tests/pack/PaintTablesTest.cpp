@@ -105,11 +105,13 @@ TEST_F(SharedModels, TrianglesAndVertexRunsMatchTheMeshOfEveryVoxel) {
             for (int32_t i : voxel.GetTriangleIndex3s())
                 for (int k = 0; k < 3; ++k) expected.insert(triangles[static_cast<size_t>(i + k)]);
             std::set<uint32_t> written;
+            size_t writes = 0;
             for (const VertexRange& run : voxel.mVertexRanges.Ranges()) {
                 for (uint32_t v = run.first; v < run.first + run.count; ++v) written.insert(v);
+                writes += run.count;
                 ++runs;
             }
-            if (written != expected || written.size() != voxel.mVertexRanges.VertexCount()) ++wrongRuns;
+            if (written != expected || written.size() != writes) ++wrongRuns;
         }
         EXPECT_EQ(wrongRuns, 0u) << "voxels whose runs are not the vertices of their triangles";
         EXPECT_EQ(runs, game.mVoxels.size()) << "the packer gives each voxel one run of vertices";
