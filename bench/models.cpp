@@ -8,7 +8,8 @@
 //   BM_Models_Replay     StartPlayback and AdvanceTo the end of a fully filled model
 //   BM_Models_Memory     growth of the resident memory when the model is loaded
 //                        from its bundle and reset, its GL upload included
-//                        (headless EGL), per triangle: counter bytes/triangle
+//                        (headless EGL), per triangle: counter bytes/triangle,
+//                        split into load, reset and upload (target: 150)
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -208,6 +209,14 @@ void BM_Models_Memory(benchmark::State& state, fs::path source) {
     static Window* window = test::CreateHeadlessWindow(32, 32, error).release();
     if (window == nullptr) return state.SkipWithError(("no headless GL: " + error).c_str());
     if (!Packed(source, error)) return state.SkipWithError(error.c_str());
+    {
+        // Once untimed first: the driver's and the allocator's own pools
+        // grow on the first upload of a size and stay.
+        ModelScene warm(source);
+        if (!warm.model) return state.SkipWithError(warm.error.c_str());
+        warm.Reset();
+        warm.model->GetComponent<MeshFilter>()->SharedMesh()->BindForDraw();
+    }
     for (auto _ : state) {
         const size_t before = ResidentBytes();
         ModelScene s(source);
