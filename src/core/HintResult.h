@@ -50,21 +50,27 @@ public:
 // voxel's cell:
 //   CavityFacesOf(voxel)   faces that look into a closed cavity (an empty
 //                          cell no path of empty cells joins to the outside)
-//   Blocked(voxel, face, from, to)   whether the segment from a point of the
-//                          face to a ray origin outside the box enters a voxel's
-//                          cell from the outside through a face, well inside
-//                          it (a short walk; Unknown when it gives up)
+//   FromFace(voxel, face, point, origin), FromOrigin(voxel, point, origin)
+//                          whether the segment from a ray origin outside the
+//                          box to a point of the voxel's face enters another
+//                          voxel's cell from the outside, well inside one of its
+//                          faces: a short walk from the face's side or from the
+//                          box's side (the first finds near walls, the second
+//                          the model's outer surface)
 // Built on the first hint after a reset; boxes of more than 2^24 cells are
 // not analysed.
 class HintGrid {
 public:
-    enum class Walk { Blocked, Clear, Unknown };
+    // Blocked: hidden. Clear: nothing in between. Unknown: this sample's walk
+    // could not tell. TooLong: the walk gave up (or cannot start).
+    enum class Walk { Blocked, Clear, Unknown, TooLong };
 
     void Update(const VoxelGameBase& game);   // rebuilt when the model changed
     bool Usable() const { return !mVoxelCells.empty(); }
     uint8_t CavityFacesOf(const Voxel& voxel) const;
     bool InsideBox(const Vector3& modelPoint) const;
-    Walk Blocked(const Voxel& voxel, int face, const Vector3& from, const Vector3& to) const;
+    Walk FromFace(const Voxel& voxel, int face, const Vector3& point, const Vector3& origin) const;
+    Walk FromOrigin(const Voxel& voxel, const Vector3& point, const Vector3& origin) const;
 
 private:
     static constexpr int64_t kMaxCells = int64_t{1} << 24;

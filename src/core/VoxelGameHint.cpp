@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <limits>
 #include <bit>
+#include <cmath>
 #include <cstdint>
-#include <unordered_set>
+#include <limits>
 #include <string>
+#include <unordered_set>
 
 #include "core/HintEffect.h"
 #include "core/MyMatrix.h"
@@ -20,7 +20,7 @@
 
 namespace kubrin {
 
-// [SECTION] Closed cavities
+// [SECTION] The hint grid
 
 namespace {
 constexpr int kStep[Voxel::Faces][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
@@ -112,8 +112,8 @@ bool HintGrid::InsideBox(const Vector3& p) const {
     return true;
 }
 
-HintGrid::Walk HintGrid::Blocked(const Voxel& voxel, int face, const Vector3& from, const Vector3& to) const {
-    if (!Usable() || InsideBox(to)) return Walk::Unknown;
+HintGrid::Walk HintGrid::FromFace(const Voxel& voxel, int face, const Vector3& from, const Vector3& to) const {
+    if (!Usable() || InsideBox(to)) return Walk::TooLong;
     // Amanatides and Woo's walk through the cells the segment crosses, from
     // the cell in front of the face towards the ray's origin.
     int cell[3], step[3];
@@ -131,7 +131,7 @@ HintGrid::Walk HintGrid::Blocked(const Voxel& voxel, int face, const Vector3& fr
         tMax[a] = (boundary - from[a]) / v[a];
         tDelta[a] = 1.0f / std::fabs(v[a]);
     }
-    if (!Inside(cell) || IsSet(mVoxelCells, cell)) return Walk::Unknown;
+    if (!Inside(cell) || IsSet(mVoxelCells, cell)) return Walk::TooLong;
     bool inVoxel = false;
     for (int n = 0; n < kMaxWalk; ++n) {
         const int a = tMax[0] < tMax[1] ? (tMax[0] < tMax[2] ? 0 : 2) : (tMax[1] < tMax[2] ? 1 : 2);
@@ -158,7 +158,61 @@ HintGrid::Walk HintGrid::Blocked(const Voxel& voxel, int face, const Vector3& fr
         tMax[a] += tDelta[a];
         inVoxel = IsSet(mVoxelCells, cell);
     }
-    return Walk::Unknown;
+    return Walk::TooLong;
+}
+
+HintGrid::Walk HintGrid::FromOrigin(const Voxel& voxel, const Vector3& point, const Vector3& origin) const {
+    if (!Usable() || InsideBox(origin)) return Walk::TooLong;
+    // The same segment walked from where it enters the box (t = 0 at the
+    // origin, 1 at the sample point) up to the first voxel's cell. Every cell
+    // before that one is joined to the outside (a path of empty cells from
+    // the outside ends only at a voxel's cell), so the ray enters that
+    // voxel's cell from the outside through a face a closed shell has.
+    const Vector3 v = point - origin;
+    float tEnter = 0.0f;
+    for (int a = 0; a < 3; ++a) {
+        if (v[a] == 0.0f) continue;
+        const float near = static_cast<float>(v[a] > 0.0f ? mLo[a] : mHi[a] + 1);
+        tEnter = std::max(tEnter, (near - origin[a]) / v[a]);
+    }
+    if (!(tEnter < 1.0f)) return Walk::TooLong;
+    int cell[3], step[3];
+    float tMax[3], tDelta[3];
+    for (int a = 0; a < 3; ++a) {
+        cell[a] = std::clamp(static_cast<int>(std::floor(origin[a] + tEnter * v[a])), mLo[a], mHi[a]);
+        step[a] = v[a] > 0.0f ? 1 : (v[a] < 0.0f ? -1 : 0);
+        if (step[a] == 0) {
+            tMax[a] = tDelta[a] = std::numeric_limits<float>::infinity();
+            continue;
+        }
+        const float boundary = static_cast<float>(step[a] > 0 ? cell[a] + 1 : cell[a]);
+        tMax[a] = (boundary - origin[a]) / v[a];
+        tDelta[a] = 1.0f / std::fabs(v[a]);
+    }
+    const int own[3] = {static_cast<int>(std::floor(voxel.Origin[0])), static_cast<int>(std::floor(voxel.Origin[1])),
+                        static_cast<int>(std::floor(voxel.Origin[2]))};
+    const float length = v.Magnitude();
+    for (int n = 0; n < kMaxWalk; ++n) {
+        const int a = tMax[0] < tMax[1] ? (tMax[0] < tMax[2] ? 0 : 2) : (tMax[1] < tMax[2] ? 1 : 2);
+        const float t = tMax[a];
+        if (!(t < 1.0f)) return Walk::Clear;   // at the sample: nothing in between
+        cell[a] += step[a];
+        tMax[a] += tDelta[a];
+        if (!Inside(cell)) return Walk::Clear;
+        if (IsSet(mOutsideCells, cell)) continue;
+        if (!IsSet(mVoxelCells, cell)) return Walk::Unknown;   // rounding took the walk astray
+        if (cell[0] == own[0] && cell[1] == own[1] && cell[2] == own[2]) return Walk::Clear;
+        // Only a crossing well inside the face counts, so that the cast's
+        // own rounding at the face's edges cannot tell otherwise.
+        if (!(std::fabs(v[a]) >= kMinCrossing * length)) return Walk::Unknown;
+        for (int b = 0; b < 3; ++b) {
+            if (b == a) continue;
+            const float offset = origin[b] + t * v[b] - static_cast<float>(cell[b]);
+            if (!(offset >= kEdgeMargin && offset <= 1.0f - kEdgeMargin)) return Walk::Unknown;
+        }
+        return Walk::Blocked;
+    }
+    return Walk::TooLong;
 }
 
 // [SECTION] Hints
@@ -219,7 +273,9 @@ void VoxelGame::CheckHintInRotation(const Voxel& voxel, const Ray& ray, float pi
             normal = Voxel::Normals[static_cast<size_t>(k)];
         }
         const bool cavity = (cavityFaces & (1 << k)) != 0;
-        bool walk = mHintGrid.Usable();
+        // Walks from the face while they end near it, then from the box's
+        // side; none once one ends in the open or runs long.
+        enum { kFromFace, kFromOrigin, kNoWalk } walk = mHintGrid.Usable() ? kFromFace : kNoWalk;
         int32_t n = 0;
         for (const auto& row : result.pointsInWorldPerFace[static_cast<size_t>(k)]) {
             for (const Vector3& p : row) {
@@ -232,14 +288,21 @@ void VoxelGame::CheckHintInRotation(const Voxel& voxel, const Ray& ray, float pi
                 // A ray from outside the model's box cannot reach a face of
                 // a closed cavity, nor one behind a voxel's cell: it meets
                 // another face first. Cast only what the grid cannot tell.
-                if (walk) {
+                if (walk != kNoWalk) {
+                    using Walk = HintGrid::Walk;
                     const Vector3 origin = toModel.MultiplyPoint3x4(sample.origin);
                     if (cavity && !mHintGrid.InsideBox(origin)) continue;
-                    const HintGrid::Walk seen = mHintGrid.Blocked(voxel, k, toModel.MultiplyPoint3x4(p), origin);
-                    if (seen == HintGrid::Walk::Blocked) continue;
+                    const Vector3 point = toModel.MultiplyPoint3x4(p);
+                    Walk seen = walk == kFromFace ? mHintGrid.FromFace(voxel, k, point, origin)
+                                                  : mHintGrid.FromOrigin(voxel, point, origin);
+                    if (seen == Walk::TooLong && walk == kFromFace) {
+                        walk = kFromOrigin;
+                        seen = mHintGrid.FromOrigin(voxel, point, origin);
+                    }
+                    if (seen == Walk::Blocked) continue;
                     // A sample in the open, or a long walk: the face's other
                     // samples most likely go the same way, and are cast.
-                    walk = false;
+                    if (seen != Walk::Unknown) walk = kNoWalk;
                 }
                 if (GetHitVoxel(sample, triangles, vertices, normals) == &voxel) ++n;
             }
