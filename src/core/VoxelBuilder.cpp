@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -43,6 +44,11 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
     std::array<Vector2, 3> cellUVs;
     Vector2 lastUV, lastCell;
     int32_t lastPalette = 0;
+    struct PaletteGuess {
+        uint64_t bits = 0;
+        int32_t palette = 0;   // 0: empty
+    };
+    std::array<PaletteGuess, 64> guesses{};
     int32_t lastVoxel = -1;
     int32_t lastKey = 0;
     // Voxels whose vertices are not one run; their runs are built at the end.
@@ -68,7 +74,12 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
         // the first match cannot change).
         const Vector2 m = Voxel::GetPaletteUV(uvs[i0], uvs[i1], uvs[i2]);
         if (lastPalette == 0 || m.x != lastUV.x || m.y != lastUV.y) {
-            lastPalette = Voxel::FindPaletteUV(m, out.paletteUVs);
+            // The same colour UV always finds the same entry, so the last
+            // few are remembered by their bits.
+            const uint64_t bits = uint64_t{std::bit_cast<uint32_t>(m.x)} << 32 | std::bit_cast<uint32_t>(m.y);
+            PaletteGuess& guess = guesses[(bits * 0x9E3779B97F4A7C15ull) >> 58];
+            if (guess.palette == 0 || guess.bits != bits) guess = {bits, Voxel::FindPaletteUV(m, out.paletteUVs)};
+            lastPalette = guess.palette;
             lastUV = m;
             lastCell = NumberCell(lastPalette, rows, cols);
         }
