@@ -141,6 +141,9 @@ void VoxelGameBase::ResetGame(Node* voxelObject, Node* targetTransform) {
     // In place when the set is there already (a reset of the same model).
     if (mMesh->UV(1).size() == mUV2.size()) mMesh->SetUVs(1, 0, mUV2);
     else mMesh->SetUVs(1, mUV2);
+    // A voxel model's UVs are cell centres and corners, and its normals the
+    // six axes: the GPU keeps them in half the room.
+    mMesh->SetCompactUpload(true);
     FitModel();
 
     mPaletteSize = paletteSize;

@@ -236,6 +236,33 @@ TEST_F(Rendering, HighlightedFaceDiffersFromUnhighlighted) {
     }
 }
 
+TEST_F(Rendering, CompactUploadDrawsWhatFloatsDraw) {
+    // Turned so that three faces, three normals, show; the UVs are cells of
+    // the atlas grid, exact in half floats.
+    const Matrix4x4 turned = Matrix4x4::Rotate(Quaternion::Euler(30, 40, 0));
+    for (FaceState state : {FaceState::Filled, FaceState::Unfilled, FaceState::Highlighted}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        material->SetFloat("_ModelEnlarge", 1);
+        SetCube(3, state);
+        cube->SetCompactUpload(false);
+        const auto floats = Draw(turned);
+        cube->SetCompactUpload(true);
+        EXPECT_EQ(Draw(turned), floats);
+        // A range write afterwards goes up in the compact layout too.
+        SetCube(2, state);
+        const auto compactAgain = Draw(turned);
+        cube->SetCompactUpload(false);
+        EXPECT_EQ(Draw(turned), compactAgain);
+    }
+    const std::vector<Vector2> corner = {Vector2(0.5f / kCols, 1 - 0.5f / kRows)};
+    cube->SetCompactUpload(true);
+    Draw(turned);
+    ASSERT_TRUE(cube->SetUVs(1, 0, corner));
+    const auto ranged = Draw(turned);
+    cube->SetCompactUpload(false);
+    EXPECT_EQ(Draw(turned), ranged);
+}
+
 TEST_F(Rendering, UVWritesUploadOnlyChangedBlocks) {
     Mesh big;
     std::vector<Vector3> v(3000);

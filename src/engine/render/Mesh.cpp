@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/runtime/Log.h"
 
@@ -41,6 +42,45 @@ void ForEachDirtyRun(const std::vector<uint8_t>& dirtyBlocks, size_t block, size
         if (first < last) upload(first, last);
         b = e;
     }
+}
+
+// Round to nearest, ties to even, like the GPU's own conversions.
+uint16_t ToHalf(float value) {
+    uint32_t x;
+    std::memcpy(&x, &value, sizeof x);
+    const uint32_t sign = (x >> 16) & 0x8000u;
+    const int32_t exponent = int32_t((x >> 23) & 0xFFu);
+    uint32_t mantissa = x & 0x7FFFFFu;
+    if (exponent == 0xFF) return uint16_t(sign | 0x7C00u | (mantissa ? 0x200u : 0u));
+    const int32_t e = exponent - 127 + 15;
+    if (e >= 31) return uint16_t(sign | 0x7C00u);
+    if (e <= 0) {
+        if (e < -10) return uint16_t(sign);
+        mantissa |= 0x800000u;
+        const uint32_t shift = uint32_t(14 - e);
+        uint32_t half = mantissa >> shift;
+        const uint32_t rest = mantissa & ((1u << shift) - 1u), midpoint = 1u << (shift - 1u);
+        if (rest > midpoint || (rest == midpoint && (half & 1u))) ++half;
+        return uint16_t(sign | half);
+    }
+    uint32_t half = sign | (uint32_t(e) << 10) | (mantissa >> 13);
+    const uint32_t rest = mantissa & 0x1FFFu;
+    if (rest > 0x1000u || (rest == 0x1000u && (half & 1u))) ++half;   // a carry moves into the exponent, as it should
+    return uint16_t(half);
+}
+
+struct HalfUV {
+    uint16_t u, v;
+};
+HalfUV EncodeUV(const Vector2& uv) { return {ToHalf(uv.x), ToHalf(uv.y)}; }
+
+// Signed normalized 10-bit x, y, z (GL_INT_2_10_10_10_REV), w 0.
+uint32_t EncodeNormal(const Vector3& n) {
+    auto field = [](float c) {
+        const int32_t q = int32_t(std::lround(std::clamp(c, -1.0f, 1.0f) * 511.0f));
+        return uint32_t(q) & 0x3FFu;
+    };
+    return field(n.x) | (field(n.y) << 10) | (field(n.z) << 20);
 }
 
 }  // namespace
@@ -120,6 +160,14 @@ void Mesh::SetVertices(std::vector<Vector3> vertices) {
     }
     ++mGeometryVersion;
     RecalculateBounds();
+}
+
+void Mesh::SetCompactUpload(bool compact) {
+    if (compact == mCompactUpload) return;
+    mCompactUpload = compact;
+    mChannels[kNormal].MarkAll();
+    mChannels[kUV0].MarkAll();
+    mChannels[kUV1].MarkAll();
 }
 
 bool Mesh::SetNormals(std::vector<Vector3> normals) {
@@ -332,6 +380,24 @@ size_t Mesh::PendingUploadIndices() const {
 template <class T>
 void Mesh::UploadChannel(Channel& channel, const std::vector<T>& data, int attribute, int components,
                          unsigned glType, bool normalized) {
+    UploadChannel(channel, data, attribute, components, glType, normalized, [](const T& value) { return value; });
+}
+
+template <class T, class Encode>
+void Mesh::UploadChannel(Channel& channel, const std::vector<T>& data, int attribute, int components,
+                         unsigned glType, bool normalized, Encode encode) {
+    using G = decltype(encode(data[0]));
+    // The GPU's copy in its own layout, a run at a time (the data itself when the layout is the same).
+    std::vector<G> encoded;
+    auto gpu = [&](size_t first, size_t last) -> const void* {
+        if constexpr (std::is_same_v<G, T>) {
+            return data.data() + first;
+        } else {
+            encoded.resize(last - first);
+            for (size_t i = first; i < last; ++i) encoded[i - first] = encode(data[i]);
+            return encoded.data();
+        }
+    };
     if (data.empty()) {
         glDisableVertexAttribArray(GLuint(attribute));
         return;
@@ -344,15 +410,15 @@ void Mesh::UploadChannel(Channel& channel, const std::vector<T>& data, int attri
     }
     glBindBuffer(GL_ARRAY_BUFFER, channel.buffer.name);
     if (channel.allDirty || channel.gpuElements != data.size()) {
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(T)), data.data(), GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(G)), gpu(0, data.size()), GL_DYNAMIC_DRAW);
         channel.gpuElements = data.size();
         glVertexAttribPointer(GLuint(attribute), components, glType, normalized ? GL_TRUE : GL_FALSE,
-                              GLsizei(sizeof(T)), nullptr);
+                              GLsizei(sizeof(G)), nullptr);
         glEnableVertexAttribArray(GLuint(attribute));
     } else {
         ForEachDirtyRun(channel.dirtyBlocks, kBlock, data.size(), [&](size_t first, size_t last) {
-            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * sizeof(T)), GLsizeiptr((last - first) * sizeof(T)),
-                            data.data() + first);
+            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * sizeof(G)), GLsizeiptr((last - first) * sizeof(G)),
+                            gpu(first, last));
         });
     }
     channel.allDirty = false;
@@ -380,10 +446,16 @@ bool Mesh::BindForDraw() {
     }
     glBindVertexArray(mVertexArray.name);
     UploadChannel(mChannels[kPosition], mVertices, kPosition, 3, GL_FLOAT, false);
-    UploadChannel(mChannels[kNormal], mNormals, kNormal, 3, GL_FLOAT, false);
+    if (mCompactUpload) {
+        UploadChannel(mChannels[kNormal], mNormals, kNormal, 4, GL_INT_2_10_10_10_REV, true, EncodeNormal);
+    } else {
+        UploadChannel(mChannels[kNormal], mNormals, kNormal, 3, GL_FLOAT, false);
+    }
     UploadChannel(mChannels[kColor], mColors, kColor, 4, GL_UNSIGNED_BYTE, true);
-    UploadChannel(mChannels[kUV0], mUVs[0], kUV0, 2, GL_FLOAT, false);
-    UploadChannel(mChannels[kUV1], mUVs[1], kUV1, 2, GL_FLOAT, false);
+    for (int c = 0; c < kUVChannels; ++c) {
+        if (mCompactUpload) UploadChannel(mChannels[kUV0 + c], mUVs[c], kUV0 + c, 2, GL_HALF_FLOAT, false, EncodeUV);
+        else UploadChannel(mChannels[kUV0 + c], mUVs[c], kUV0 + c, 2, GL_FLOAT, false);
+    }
     // Missing channels read as constants: no normal, white, UV 0.
     if (mNormals.empty()) glVertexAttrib4f(kNormal, 0, 0, 0, 0);
     if (mColors.empty()) glVertexAttrib4f(kColor, 1, 1, 1, 1);

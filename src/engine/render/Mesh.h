@@ -80,6 +80,12 @@ public:
     bool SetNormals(size_t start, std::span<const Vector3> values);
     bool SetTriangles(size_t start, std::span<const uint32_t> values);
     IndexFormat GetIndexFormat() const { return mIndexFormat; }
+    // Compact upload: normals go to the GPU as signed 10-bit fields and the UV
+    // sets as half floats, a third and a half of their size. For meshes whose
+    // UVs are exact in 11 bits (cells of small grids, as voxel models have)
+    // and whose normals only light; the CPU copies stay floats.
+    void SetCompactUpload(bool compact);
+    bool CompactUpload() const { return mCompactUpload; }
     bool SetIndexFormat(IndexFormat format);
     void Clear();   // drops every channel and the indices
 
@@ -120,6 +126,9 @@ private:
     template <class T>
     void UploadChannel(Channel& channel, const std::vector<T>& data, int attribute, int components,
                        unsigned glType, bool normalized);
+    template <class T, class Encode>
+    void UploadChannel(Channel& channel, const std::vector<T>& data, int attribute, int components,
+                       unsigned glType, bool normalized, Encode encode);
     void UploadIndices();   // index buffer bound; whole or the dirty blocks
     template <class T>
     bool CheckLength(const char* what, const std::vector<T>& v) const;
@@ -135,6 +144,7 @@ private:
     std::vector<uint32_t> mIndices;
     uint32_t mMaxIndex = 0;
     IndexFormat mIndexFormat = IndexFormat::UInt16;
+    bool mCompactUpload = false;
     Bounds mBounds;
     uint64_t mGeometryVersion = 1;
     uint64_t mUVVersion[kUVChannels] = {1, 1};
