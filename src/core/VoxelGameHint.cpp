@@ -38,9 +38,13 @@ void HintGrid::Update(const VoxelGameBase& game) {
 
     // Cells are unit cubes at integer corners; a voxel centre x.5 is cell x.
     // The box keeps one empty layer around the voxels, where the flood starts.
-    for (const Voxel& v : voxels)
+    // Only whole unit cubes on the unit grid: every face two triangles.
+    for (const Voxel& v : voxels) {
+        const int faces = std::popcount(static_cast<uint32_t>(v.FaceFlags));
+        if (v.OriginHash == -1 || v.mTriangleIndex3s.size() != 2u * static_cast<uint32_t>(faces)) return;
         for (int a = 0; a < 3; ++a)
-            if (v.Origin[a] - std::floor(v.Origin[a]) != 0.5f) return;   // not on the unit grid
+            if (v.Origin[a] - std::floor(v.Origin[a]) != 0.5f) return;
+    }
     auto cellOf = [](const Vector3& origin, int axis) { return static_cast<int>(std::floor(origin[axis])); };
     for (int a = 0; a < 3; ++a) mLo[a] = mHi[a] = cellOf(voxels[0].Origin, a);
     for (const Voxel& v : voxels)
