@@ -3,7 +3,8 @@
 // every hint. Reset(model, voxel) precomputes, once per hint, the world
 // normal of each exposed face of the voxel and a 4 x 4 grid of sample points
 // on it; each candidate view then counts how many of those samples a ray
-// along the view reaches without hitting another voxel first.
+// along the view reaches without hitting another voxel first. HintGrid
+// (below) answers for many samples without a ray.
 #include <array>
 #include <cstdint>
 #include <vector>
