@@ -33,9 +33,10 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
           vertices.size(), " normals=", normals.size(), " uvs=", uvs.size());
 
     // Packed models have three to eight triangles per voxel (one to four
-    // faces of two each); the map stays at most half full at four.
+    // faces of two each); the map stays at most half full at four. Storage
+    // kept from an earlier model is used as it is.
     out.voxelMap.Reserve(triangleCount / 4 + 1);
-    out.voxels.reserve(triangleCount / 4 + 1);
+    if (out.voxels.capacity() == 0) out.voxels.reserve(triangleCount / 3 + 1);
     out.triangleVoxels.assign(triangleCount, -1);
     out.uv2.assign(uvs.size(), Vector2::Zero());
 
@@ -130,9 +131,14 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
         }
     }
 
-    // A model of fewer triangles per voxel outgrew the guess: give back what
-    // the growth left over.
-    if (out.voxels.capacity() - out.voxels.size() > out.voxels.size() / 8) out.voxels.shrink_to_fit();
+    // What the guess, or a bigger model before, left over goes back.
+    auto fit = [](auto& list) {
+        if (list.capacity() - list.size() > list.size() / 4) list.shrink_to_fit();
+    };
+    fit(out.voxels);
+    fit(out.triangleVoxels);
+    fit(out.uv2);
+    out.voxelMap.ShrinkToFit();
 
     // Meshes that share vertices between faces, or order them otherwise:
     // the runs of each such voxel from its whole vertex set.

@@ -54,6 +54,12 @@ void VoxelMap::Reserve(size_t count) {
     if (slots > mSlots.size()) Rehash(slots);
 }
 
+void VoxelMap::ShrinkToFit() {
+    size_t slots = 64;
+    while (slots < mCount * 2) slots *= 2;
+    if (mSlots.size() > 4 * slots) Rehash(slots);
+}
+
 void VoxelMap::Rehash(size_t slotCount) {
     std::vector<Slot> old = std::move(mSlots);
     mSlots.assign(slotCount, Slot{});

@@ -23,6 +23,7 @@ public:
     size_t Count() const { return mCount; }
     bool Empty() const { return mCount == 0; }
     void Reserve(size_t count);
+    void ShrinkToFit();   // a table more than four times the entries it needs goes down
     void Clear();   // keeps the table's storage for the next model
 
 private:

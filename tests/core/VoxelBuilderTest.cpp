@@ -151,3 +151,22 @@ TEST(VoxelBuilder, ListsVoxelsByPaletteInKeyOrder) {
         for (size_t slot = 0; slot < byPalette[p].size(); ++slot)
             EXPECT_EQ(voxels[static_cast<size_t>(byPalette[p][slot])].mPaletteSlot, static_cast<int32_t>(slot));
 }
+
+TEST(VoxelBuilder, ASmallerModelAfterABigOneGivesTheStorageBack) {
+    const CubeMesh big = CubeMesh::Ball(12, 3), small = CubeMesh::Ball(2, 3);
+    VoxelDecomposition out;
+    VoxelBuilder::Decompose(big.Arrays(), big.Palette(), 4, 8, out);
+    const size_t bigVoxels = out.voxels.size();
+    VoxelBuilder::Decompose(small.Arrays(), small.Palette(), 4, 8, out);
+    ASSERT_LT(out.voxels.size() * 10, bigVoxels);
+    EXPECT_LE(out.voxels.capacity(), out.voxels.size() + out.voxels.size() / 4);
+    EXPECT_LE(out.triangleVoxels.capacity(), out.triangleVoxels.size() + out.triangleVoxels.size() / 4);
+    EXPECT_LE(out.uv2.capacity(), out.uv2.size() + out.uv2.size() / 4);
+    // and the result is the small model's own
+    VoxelDecomposition fresh;
+    VoxelBuilder::Decompose(small.Arrays(), small.Palette(), 4, 8, fresh);
+    ASSERT_EQ(out.voxels.size(), fresh.voxels.size());
+    EXPECT_EQ(out.triangleVoxels, fresh.triangleVoxels);
+    EXPECT_EQ(out.uv2, fresh.uv2);
+    for (size_t i = 0; i < fresh.voxels.size(); ++i) EXPECT_EQ(out.voxels[i].OriginHash, fresh.voxels[i].OriginHash);
+}
