@@ -261,6 +261,15 @@ TEST_F(Rendering, CompactUploadDrawsWhatFloatsDraw) {
     const auto ranged = Draw(turned);
     cube->SetCompactUpload(false);
     EXPECT_EQ(Draw(turned), ranged);
+
+    // A position that half floats cannot hold sends them all as floats.
+    const std::vector<Vector3> nudged = {cube->Vertices()[0] + Vector3(0.0001f, 0, 0)};
+    cube->SetCompactUpload(true);
+    Draw(turned);
+    ASSERT_TRUE(cube->SetVertices(0, nudged));
+    const auto exact = Draw(turned);
+    cube->SetCompactUpload(false);
+    EXPECT_EQ(Draw(turned), exact);
 }
 
 TEST_F(Rendering, UVWritesUploadOnlyChangedBlocks) {

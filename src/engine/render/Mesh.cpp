@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #include "engine/runtime/Log.h"
@@ -68,6 +69,30 @@ uint16_t ToHalf(float value) {
     if (rest > 0x1000u || (rest == 0x1000u && (half & 1u))) ++half;   // a carry moves into the exponent, as it should
     return uint16_t(half);
 }
+
+float FromHalf(uint16_t half) {
+    const uint32_t sign = uint32_t(half & 0x8000u) << 16;
+    const uint32_t exponent = (half >> 10) & 0x1Fu, mantissa = half & 0x3FFu;
+    float magnitude;
+    if (exponent == 0) magnitude = std::ldexp(float(mantissa), -24);
+    else if (exponent == 31) magnitude = mantissa ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+    else magnitude = std::ldexp(float(mantissa | 0x400u), int(exponent) - 25);
+    uint32_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    bits |= sign;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+bool ExactInHalf(const Vector3& p) {
+    return FromHalf(ToHalf(p.x)) == p.x && FromHalf(ToHalf(p.y)) == p.y && FromHalf(ToHalf(p.z)) == p.z;
+}
+
+struct HalfPosition {
+    uint16_t x, y, z;
+};
+HalfPosition EncodePosition(const Vector3& p) { return {ToHalf(p.x), ToHalf(p.y), ToHalf(p.z)}; }
 
 struct HalfUV {
     uint16_t u, v;
@@ -165,6 +190,7 @@ void Mesh::SetVertices(std::vector<Vector3> vertices) {
 void Mesh::SetCompactUpload(bool compact) {
     if (compact == mCompactUpload) return;
     mCompactUpload = compact;
+    mChannels[kPosition].MarkAll();
     mChannels[kNormal].MarkAll();
     mChannels[kUV0].MarkAll();
     mChannels[kUV1].MarkAll();
@@ -425,6 +451,32 @@ void Mesh::UploadChannel(Channel& channel, const std::vector<T>& data, int attri
     channel.dirtyBlocks.clear();
 }
 
+void Mesh::UploadPositions() {
+    // Half floats while every position is exact in them (voxel corners are
+    // whole or half units), floats otherwise; a change of layout goes up whole.
+    Channel& channel = mChannels[kPosition];
+    bool half = false;
+    if (mCompactUpload) {
+        const bool whole = !channel.buffer.Valid() || channel.allDirty || channel.gpuElements != mVertices.size();
+        if (whole) {
+            half = std::all_of(mVertices.begin(), mVertices.end(), ExactInHalf);
+        } else {
+            half = mPositionsHalf;
+            if (half)
+                ForEachDirtyRun(channel.dirtyBlocks, kBlock, mVertices.size(), [&](size_t first, size_t last) {
+                    half = half && std::all_of(mVertices.begin() + std::ptrdiff_t(first),
+                                               mVertices.begin() + std::ptrdiff_t(last), ExactInHalf);
+                });
+        }
+    }
+    if (half != mPositionsHalf) {
+        channel.MarkAll();
+        mPositionsHalf = half;
+    }
+    if (half) UploadChannel(channel, mVertices, kPosition, 3, GL_HALF_FLOAT, false, EncodePosition);
+    else UploadChannel(channel, mVertices, kPosition, 3, GL_FLOAT, false);
+}
+
 bool Mesh::BindForDraw() {
     if (!GpuResource::HasContext() || mVertices.empty() || mIndices.empty()) return false;
     if (mMaxIndex >= mVertices.size()) {
@@ -445,7 +497,7 @@ bool Mesh::BindForDraw() {
         mIndexChannel.MarkAll();
     }
     glBindVertexArray(mVertexArray.name);
-    UploadChannel(mChannels[kPosition], mVertices, kPosition, 3, GL_FLOAT, false);
+    UploadPositions();
     if (mCompactUpload) {
         UploadChannel(mChannels[kNormal], mNormals, kNormal, 4, GL_INT_2_10_10_10_REV, true, EncodeNormal);
     } else {

@@ -81,9 +81,10 @@ public:
     bool SetTriangles(size_t start, std::span<const uint32_t> values);
     IndexFormat GetIndexFormat() const { return mIndexFormat; }
     // Compact upload: normals go to the GPU as signed 10-bit fields and the UV
-    // sets as half floats, a third and a half of their size. For meshes whose
-    // UVs are exact in 11 bits (cells of small grids, as voxel models have)
-    // and whose normals only light; the CPU copies stay floats.
+    // sets as half floats, a third and a half of their size, and positions as
+    // half floats while all of them are exact in those (else floats). For
+    // meshes whose UVs are exact in 11 bits (cells of small grids, as voxel
+    // models have) and whose normals only light; the CPU copies stay floats.
     void SetCompactUpload(bool compact);
     bool CompactUpload() const { return mCompactUpload; }
     bool SetIndexFormat(IndexFormat format);
@@ -130,6 +131,7 @@ private:
     void UploadChannel(Channel& channel, const std::vector<T>& data, int attribute, int components,
                        unsigned glType, bool normalized, Encode encode);
     void UploadIndices();   // index buffer bound; whole or the dirty blocks
+    void UploadPositions();
     template <class T>
     bool CheckLength(const char* what, const std::vector<T>& v) const;
     template <class T>
@@ -145,6 +147,7 @@ private:
     uint32_t mMaxIndex = 0;
     IndexFormat mIndexFormat = IndexFormat::UInt16;
     bool mCompactUpload = false;
+    bool mPositionsHalf = false;   // the GPU's positions are half floats
     Bounds mBounds;
     uint64_t mGeometryVersion = 1;
     uint64_t mUVVersion[kUVChannels] = {1, 1};
