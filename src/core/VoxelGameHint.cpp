@@ -24,6 +24,21 @@ namespace kubrin {
 
 namespace {
 constexpr int kStep[Voxel::Faces][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+
+// Amanatides and Woo's walk along base + t v from `cell`: per axis the step,
+// the t of the next cell boundary and the t one cell takes.
+void StartWalk(const Vector3& base, const Vector3& v, const int cell[3], int step[3], float tMax[3], float tDelta[3]) {
+    for (int a = 0; a < 3; ++a) {
+        step[a] = v[a] > 0.0f ? 1 : (v[a] < 0.0f ? -1 : 0);
+        if (step[a] == 0) {
+            tMax[a] = tDelta[a] = std::numeric_limits<float>::infinity();
+            continue;
+        }
+        const float boundary = static_cast<float>(step[a] > 0 ? cell[a] + 1 : cell[a]);
+        tMax[a] = (boundary - base[a]) / v[a];
+        tDelta[a] = 1.0f / std::fabs(v[a]);
+    }
+}
 }  // namespace
 
 void HintGrid::Update(const VoxelGameBase& game) {
@@ -124,17 +139,8 @@ HintGrid::Walk HintGrid::FromFace(const Voxel& voxel, int face, const Vector3& f
     float tMax[3], tDelta[3];
     const Vector3 v = to - from;
     const float length = v.Magnitude();
-    for (int a = 0; a < 3; ++a) {
-        cell[a] = static_cast<int>(std::floor(voxel.Origin[a])) + kStep[face][a];
-        step[a] = v[a] > 0.0f ? 1 : (v[a] < 0.0f ? -1 : 0);
-        if (step[a] == 0) {
-            tMax[a] = tDelta[a] = std::numeric_limits<float>::infinity();
-            continue;
-        }
-        const float boundary = static_cast<float>(step[a] > 0 ? cell[a] + 1 : cell[a]);
-        tMax[a] = (boundary - from[a]) / v[a];
-        tDelta[a] = 1.0f / std::fabs(v[a]);
-    }
+    for (int a = 0; a < 3; ++a) cell[a] = static_cast<int>(std::floor(voxel.Origin[a])) + kStep[face][a];
+    StartWalk(from, v, cell, step, tMax, tDelta);
     if (!Inside(cell) || IsSet(mVoxelCells, cell)) return Walk::TooLong;
     bool inVoxel = false;
     for (int n = 0; n < kMaxWalk; ++n) {
@@ -182,17 +188,9 @@ HintGrid::Walk HintGrid::FromOrigin(const Voxel& voxel, const Vector3& point, co
     if (!(tEnter < 1.0f)) return Walk::TooLong;
     int cell[3], step[3];
     float tMax[3], tDelta[3];
-    for (int a = 0; a < 3; ++a) {
+    for (int a = 0; a < 3; ++a)
         cell[a] = std::clamp(static_cast<int>(std::floor(origin[a] + tEnter * v[a])), mLo[a], mHi[a]);
-        step[a] = v[a] > 0.0f ? 1 : (v[a] < 0.0f ? -1 : 0);
-        if (step[a] == 0) {
-            tMax[a] = tDelta[a] = std::numeric_limits<float>::infinity();
-            continue;
-        }
-        const float boundary = static_cast<float>(step[a] > 0 ? cell[a] + 1 : cell[a]);
-        tMax[a] = (boundary - origin[a]) / v[a];
-        tDelta[a] = 1.0f / std::fabs(v[a]);
-    }
+    StartWalk(origin, v, cell, step, tMax, tDelta);
     const int own[3] = {static_cast<int>(std::floor(voxel.Origin[0])), static_cast<int>(std::floor(voxel.Origin[1])),
                         static_cast<int>(std::floor(voxel.Origin[2]))};
     const float length = v.Magnitude();
