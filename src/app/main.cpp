@@ -25,10 +25,12 @@
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Log.h"
+#include "engine/storage/DataDirectoryLock.h"
 #include "engine/ui/UiSystem.h"
 #include "host/DesktopHost.h"
 #include "host/Locale.h"
 #include "net/AppUtils.h"
+#include "player/GameDataUpdater.h"
 
 namespace {
 
@@ -198,6 +200,14 @@ int main(int argc, char** argv) {
         Input::PlayScript(std::move(script));
     }
     Log::Info("Kubrin", std::string("data ") + Paths::PersistentDataPath().string());
+    // One game per data directory, held until the process ends.
+    std::string lockError;
+    const auto dataLock = DataDirectoryLock::Acquire(Paths::PersistentDataPath(), lockError);
+    if (!dataLock) {
+        std::fprintf(stderr, "kubrin: %s\n", lockError.c_str());
+        return 1;
+    }
+    GameDataUpdater::CheckGameDataVersionUpdate();
 
     std::string error;
     std::unique_ptr<Window> window = Window::Create(windowOptions, &error);
