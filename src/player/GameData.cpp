@@ -77,7 +77,12 @@ void GameData::SetLong(std::string_view key, int64_t value) { SetString(key, std
 float GameData::GetFloat(std::string_view key, float defaultValue) const { return mStore->GetFloat(key, defaultValue); }
 void GameData::SetFloat(std::string_view key, float value) { Require(mStore->SetFloat(key, value)); }
 
-DateTime GameData::GetTimeStamp(std::string_view key) const { return DateTime::FromBinary(GetLong(key)); }
+DateTime GameData::GetTimeStamp(std::string_view key) const {
+    const DateTime stored = DateTime::FromBinary(GetLong(key));
+    // UTC is shown in the local zone; a time of no kind is taken as the wall clock it names.
+    if (stored.Kind() == DateTimeKind::Utc) return stored.ToLocalTime();
+    return DateTime(stored.Ticks(), DateTimeKind::Local);
+}
 void GameData::SetTimeStamp(std::string_view key, const DateTime& value) { SetLong(key, value.ToBinary()); }
 
 DateTime GameData::GetDateText(std::string_view key, std::string_view defaultText) const {
