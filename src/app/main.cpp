@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <filesystem>
 #include <memory>
@@ -207,7 +208,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kubrin: %s\n", lockError.c_str());
         return 1;
     }
-    GameDataUpdater::CheckGameDataVersionUpdate();
+    try {
+        GameDataUpdater::CheckGameDataVersionUpdate();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kubrin: settings in %s: %s (see the log above)\n",
+                     Paths::PersistentDataPath().c_str(), e.what());
+        return 1;
+    }
 
     std::string error;
     std::unique_ptr<Window> window = Window::Create(windowOptions, &error);
