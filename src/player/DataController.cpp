@@ -71,6 +71,7 @@ void DataController::LoadAchievements() {
                             "\", going on with " + mAchievementData.ToJson());
 }
 
+// Stored first, so a refused write leaves memory as the store has it.
 void DataController::SaveAchievements(const AchievementData& next, bool notify) {
     mGameData.SetString(KeyDef::GD_ACHIEVEMENT, next.ToJson());
     mAchievementData = next;
@@ -106,41 +107,22 @@ bool DataController::ConsumeCoins(int32_t value) {
 
 // [SECTION] Lifetime counters
 
-void DataController::SetVoxelCount(int32_t value) {
+void DataController::SetCounter(int32_t AchievementData::*counter, int32_t value, bool notify) {
     AchievementData next = mAchievementData;
-    next.voxelCount = value;
-    SaveAchievements(next, true);
+    next.*counter = value;
+    SaveAchievements(next, notify);
 }
 
-void DataController::SetWatchVideoCount(int32_t value) {
-    AchievementData next = mAchievementData;
-    next.watchedVideo = value;
-    SaveAchievements(next, true);
-}
-
+void DataController::SetVoxelCount(int32_t value) { SetCounter(&AchievementData::voxelCount, value, true); }
+void DataController::SetWatchVideoCount(int32_t value) { SetCounter(&AchievementData::watchedVideo, value, true); }
 void DataController::SetOpenFreeChestCount(int32_t value) {
-    AchievementData next = mAchievementData;
-    next.openFreeChestCount = value;
-    SaveAchievements(next, true);
+    SetCounter(&AchievementData::openFreeChestCount, value, true);
 }
-
 void DataController::SetOpenGoldChestCount(int32_t value) {
-    AchievementData next = mAchievementData;
-    next.openGoldChestCount = value;
-    SaveAchievements(next, true);
+    SetCounter(&AchievementData::openGoldChestCount, value, true);
 }
-
-void DataController::SetShareModelCount(int32_t value) {
-    AchievementData next = mAchievementData;
-    next.shareModelCount = value;
-    SaveAchievements(next, true);
-}
-
-void DataController::SetGainCoinsCount(int32_t value) {
-    AchievementData next = mAchievementData;
-    next.gainCoins = value;
-    SaveAchievements(next, false);
-}
+void DataController::SetShareModelCount(int32_t value) { SetCounter(&AchievementData::shareModelCount, value, true); }
+void DataController::SetGainCoinsCount(int32_t value) { SetCounter(&AchievementData::gainCoins, value, false); }
 
 // [SECTION] Models
 

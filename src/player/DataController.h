@@ -107,6 +107,7 @@ private:
     void InitData();
     void LoadAchievements();
     void SaveAchievements(const AchievementData& next, bool notify);
+    void SetCounter(int32_t AchievementData::*counter, int32_t value, bool notify);
 
     int32_t mCoins = 0;
     GameData& mGameData;

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/TempDir.h"
+#include "host/HostTestDir.h"
 #include "engine/storage/DataDirectoryLock.h"
 #include "engine/storage/SettingsStore.h"
 
@@ -37,7 +37,7 @@ GameRun StartGame(const fs::path& dataDir) {
 }
 
 TEST(StartUpDataTest, ASecondGameOnTheSameDataDirectoryStopsAtOnceNamingIt) {
-    fixture::TempDir dir("kubrin-app-lock");
+    kubrin::testing::TestDir dir;
     std::string error;
     auto held = DataDirectoryLock::Acquire(dir.Path(), error);   // as a running game holds it
     ASSERT_NE(held, nullptr) << error;
@@ -52,9 +52,9 @@ TEST(StartUpDataTest, ASecondGameOnTheSameDataDirectoryStopsAtOnceNamingIt) {
 }
 
 TEST(StartUpDataTest, TheGameStartsOnFreshSettingsWhenTheFileIsDamaged) {
-    fixture::TempDir dir("kubrin-app-damaged");
+    kubrin::testing::TestDir dir;
     const std::string garbage(4096, '\x7f');
-    fixture::WriteBytes(dir / SettingsStore::FILE_NAME, garbage);
+    kubrin::testing::WriteText(dir / SettingsStore::FILE_NAME, garbage);
     const GameRun run = StartGame(dir.Path());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("moved it to"), std::string::npos) << run.output;
@@ -65,7 +65,7 @@ TEST(StartUpDataTest, TheGameStartsOnFreshSettingsWhenTheFileIsDamaged) {
         if (name.starts_with(std::string(SettingsStore::FILE_NAME) + ".damaged-") && !name.ends_with("-wal") &&
             !name.ends_with("-shm")) {
             ++asideFiles;
-            EXPECT_EQ(fixture::ReadBytes(entry.path()), garbage);
+            EXPECT_EQ(kubrin::testing::ReadText(entry.path()), garbage);
         }
     }
     EXPECT_EQ(asideFiles, 1);

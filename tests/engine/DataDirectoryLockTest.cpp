@@ -2,13 +2,13 @@
 
 #include <unistd.h>
 
-#include "TempDir.h"
+#include "host/HostTestDir.h"
 #include "engine/storage/DataDirectoryLock.h"
 
 using namespace kubrin;
 
 TEST(DataDirectoryLockTest, ASecondHolderIsRefusedWithTheFolderNamedUntilTheFirstLetsGo) {
-    fixture::TempDir dir("kubrin-lock");
+    kubrin::testing::TestDir dir;
     const auto folder = dir / "data";   // made by the lock
     std::string error;
     auto first = DataDirectoryLock::Acquire(folder, error);

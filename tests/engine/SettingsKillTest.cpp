@@ -17,7 +17,7 @@
 #include <thread>
 #include <variant>
 
-#include "TempDir.h"
+#include "host/HostTestDir.h"
 #include "engine/runtime/Log.h"
 #include "engine/storage/SettingsStore.h"
 
@@ -77,7 +77,7 @@ Value Read(const SettingsStore& store, const std::string& key, const Value& kind
 }
 
 TEST(SettingsKillTest, EveryAcknowledgedWriteSurvivesAKillAtAnyMoment) {
-    fixture::TempDir dir("kubrin-settings-kill");
+    kubrin::testing::TestDir dir;
     const auto file = dir / SettingsStore::FILE_NAME;
     std::map<std::string, Value> state;   // what the file held when the last trial ended
     std::mt19937 timing(20270104);

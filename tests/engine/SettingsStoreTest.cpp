@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "host/HostTestDir.h"
 #include "engine/runtime/Log.h"
 #include "engine/storage/SettingsStore.h"
 
 using namespace kubrin;
-using kubrin::fixture::ReadBytes;
-using kubrin::fixture::TempDir;
-using kubrin::fixture::WriteBytes;
+using kubrin::testing::ReadText;
+using kubrin::testing::TestDir;
+using kubrin::testing::WriteText;
 namespace fs = std::filesystem;
 
 namespace {
@@ -30,7 +30,7 @@ protected:
         }
         return found;
     }
-    TempDir mDir{"kubrin-settings"};
+    kubrin::testing::TestDir mDir;
     Log::Capture mLog;
 };
 
@@ -107,7 +107,7 @@ std::string ValidDatabaseBytes(const fs::path& file, int keys) {
         SettingsStore store(file);
         for (int i = 0; i < keys; ++i) store.SetString("key" + std::to_string(i), std::string(200, char('a' + i % 26)));
     }
-    std::string bytes = ReadBytes(file);
+    std::string bytes = ReadText(file);
     fs::remove(file);
     return bytes;
 }
@@ -130,7 +130,7 @@ TEST_F(SettingsStoreTest, ADamagedFileIsMovedAsideAndTheStoreStartsFresh) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteBytes(File(), c.bytes);
+        WriteText(File(), c.bytes);
         mLog.Clear();
         {
             SettingsStore store(File());
@@ -138,7 +138,7 @@ TEST_F(SettingsStoreTest, ADamagedFileIsMovedAsideAndTheStoreStartsFresh) {
             EXPECT_EQ(store.Count(), 0u);
             const fs::path aside = store.MovedAsidePath();
             ASSERT_FALSE(aside.empty());
-            EXPECT_EQ(ReadBytes(aside), c.bytes);   // kept as it was
+            EXPECT_EQ(ReadText(aside), c.bytes);   // kept as it was
             EXPECT_TRUE(mLog.Contains(File().string()));
             EXPECT_TRUE(mLog.Contains(aside.string()));
             EXPECT_TRUE(store.SetInt("coins", 1500));
@@ -165,13 +165,13 @@ TEST_F(SettingsStoreTest, AnotherProgramsTableOfTheSameNameIsMovedAsideNotMixedI
 
 TEST_F(SettingsStoreTest, AStoreThatCannotBeCreatedRefusesWritesAndTouchesNothing) {
     // The data directory is a file: nothing can be made there (even as root).
-    WriteBytes(mDir / "not a folder", "player's file");
+    WriteText(mDir / "not a folder", "player's file");
     SettingsStore store(mDir / "not a folder" / SettingsStore::FILE_NAME);
     EXPECT_FALSE(store.IsOpen());
     EXPECT_FALSE(store.SetInt("coins", 1));
     EXPECT_FALSE(store.HasKey("coins"));
     EXPECT_EQ(store.GetInt("coins", 5), 5);
-    EXPECT_EQ(ReadBytes(mDir / "not a folder"), "player's file");
+    EXPECT_EQ(ReadText(mDir / "not a folder"), "player's file");
     EXPECT_TRUE(mLog.Contains("cannot open settings database"));
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/TempDir.h"
+#include "host/HostTestDir.h"
 #include "engine/ZoneFixture.h"
 #include "engine/platform/Paths.h"
 #include "engine/runtime/Log.h"
@@ -39,7 +39,7 @@ protected:
     void AdvanceMinutes(int64_t minutes) { mUtcTicks += minutes * DateTime::TicksPerMinute; }
     const std::filesystem::path& Dir() const { return mDir.Path(); }
 
-    TempDir mDir{"kubrin-player"};
+    kubrin::testing::TestDir mDir;
     ZoneScope mZone{CENTRAL_EUROPE};
     RecordingHost mHost;
     Log::Capture mLog;
