@@ -102,6 +102,26 @@ TEST_F(SettingsStoreTest, TheStockShellReadsTheDocumentedTable) {
     EXPECT_EQ(out, "achievement|text|{}\ncoins|integer|1500\nvolume|real|0.5\n");
 }
 
+TEST_F(SettingsStoreTest, RowsOfAnotherTypeAreIgnoredAndLeftInTheFile) {
+    { SettingsStore store(File()); }
+    if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "the sqlite3 shell is not installed";
+    const std::string edit = "sqlite3 '" + File().string() +
+                             "' \"INSERT INTO settings VALUES ('big', 5000000000), ('blob', x'00'), ('coins', 7)\"";
+    ASSERT_EQ(std::system(edit.c_str()), 0);
+    {
+        SettingsStore store(File());
+        EXPECT_TRUE(store.MovedAsidePath().empty());
+        EXPECT_EQ(store.GetInt("coins"), 7);
+        EXPECT_FALSE(store.HasKey("big"));
+        EXPECT_FALSE(store.HasKey("blob"));
+        EXPECT_TRUE(mLog.Contains("ignoring \"big\""));
+        EXPECT_TRUE(store.SetInt("big", 1));   // a set replaces the row
+    }
+    SettingsStore store(File());
+    EXPECT_EQ(store.GetInt("big"), 1);
+    EXPECT_EQ(store.Count(), 2u);
+}
+
 std::string ValidDatabaseBytes(const fs::path& file, int keys) {
     {
         SettingsStore store(file);

@@ -145,7 +145,9 @@ struct SettingsStore::Impl {
     }
 
     void Load(sqlite3_stmt* row) {
-        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)), size_t(sqlite3_column_bytes(row, 0)));
+        const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+        if (!keyText) return;
+        std::string key(keyText, size_t(sqlite3_column_bytes(row, 0)));
         switch (sqlite3_column_type(row, 1)) {
             case SQLITE_INTEGER: {
                 const sqlite3_int64 v = sqlite3_column_int64(row, 1);
@@ -157,10 +159,11 @@ struct SettingsStore::Impl {
                 return;
             }
             case SQLITE_FLOAT: values[std::move(key)] = float(sqlite3_column_double(row, 1)); return;
-            case SQLITE_TEXT:
-                values[std::move(key)] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(row, 1)),
-                                                     size_t(sqlite3_column_bytes(row, 1)));
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
+                values[std::move(key)] = text ? std::string(text, size_t(sqlite3_column_bytes(row, 1))) : std::string();
                 return;
+            }
             default: Log::Warning(LABEL, "ignoring \"" + key + "\": its value is neither a number nor text"); return;
         }
     }
