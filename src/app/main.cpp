@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <filesystem>
 #include <memory>
@@ -25,10 +26,12 @@
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Log.h"
+#include "engine/storage/DataDirectoryLock.h"
 #include "engine/ui/UiSystem.h"
 #include "host/DesktopHost.h"
 #include "host/Locale.h"
 #include "net/AppUtils.h"
+#include "player/GameDataUpdater.h"
 
 namespace {
 
@@ -198,6 +201,20 @@ int main(int argc, char** argv) {
         Input::PlayScript(std::move(script));
     }
     Log::Info("Kubrin", std::string("data ") + Paths::PersistentDataPath().string());
+    // One game per data directory, held until the process ends.
+    std::string lockError;
+    const auto dataLock = DataDirectoryLock::Acquire(Paths::PersistentDataPath(), lockError);
+    if (!dataLock) {
+        std::fprintf(stderr, "kubrin: %s\n", lockError.c_str());
+        return 1;
+    }
+    try {
+        GameDataUpdater::CheckGameDataVersionUpdate();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kubrin: settings in %s: %s (see the log above)\n",
+                     Paths::PersistentDataPath().c_str(), e.what());
+        return 1;
+    }
 
     std::string error;
     std::unique_ptr<Window> window = Window::Create(windowOptions, &error);
