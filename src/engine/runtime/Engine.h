@@ -30,10 +30,16 @@ struct EngineOptions {
     bool makeCurrent = true;          // becomes Engine::Current() while it lives
 };
 
+// What Run does around each frame. Either hook returning false ends the run:
+// before the frame's step (beforeFrame) or after it (afterFrame, given how
+// many frames this run has stepped, the one just finished included).
 struct RunOptions {
     std::int64_t frames = -1;         // stop after this many frames; < 0: until Quit
     bool pace = true;                 // sleep to the target frame rate
+    float fixedDeltaSeconds = 0.0f;   // > 0: every frame is exactly this long; else measured
     std::function<bool()> shouldStop; // polled between frames (signals)
+    std::function<bool()> beforeFrame;                  // window events, scripted time
+    std::function<bool(std::int64_t framesRun)> afterFrame;  // present, capture
 };
 
 class Engine {
@@ -64,7 +70,7 @@ public:
     FramePhase Phase() const { return mPhase; }
     bool InFrame() const { return mPhase != FramePhase::Idle; }
 
-    // Frames until Quit(), options.frames or options.shouldStop.
+    // Frames until Quit(), options.frames, options.shouldStop or a hook says stop.
     void Run(const RunOptions& options = {});
     void Quit() { mQuitRequested = true; }
     bool IsQuitRequested() const { return mQuitRequested; }
