@@ -23,6 +23,7 @@
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Log.h"
+#include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 #include "host/DesktopHost.h"
 #include "host/Locale.h"
@@ -224,7 +225,8 @@ int main(int argc, char** argv) {
     DesktopHost host(hostSettings);
     host.AttachEngine(engine);
     AppUtils::SetHost(&host);
-    RegisterCoreComponents();   // the colouring core's types, for templates and scenes
+    RegisterUiComponents();     // the UI toolkit's and the colouring core's types, for templates and scenes
+    RegisterCoreComponents();
 
     if (window) {
         window->SetPauseListener([&host](bool paused) { paused ? host.OnAppPause() : host.OnAppResume(); });

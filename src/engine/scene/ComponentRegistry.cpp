@@ -7,7 +7,6 @@
 #include "engine/render/Texture2D.h"
 #include "engine/scene/SceneComponents.h"
 #include "engine/text/TextGenerator.h"
-#include "engine/ui/UiComponents.h"
 
 namespace kubrin {
 
@@ -22,7 +21,6 @@ void EnsureEngineTypes() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    RegisterUiComponents();
     RegisterSceneComponents();
 }
 
