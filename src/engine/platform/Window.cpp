@@ -281,7 +281,6 @@ bool Window::IsHeadless() const { return mImpl->headless; }
 int Window::Width() const { return mImpl->width; }
 int Window::Height() const { return mImpl->height; }
 float Window::PixelScale() const { return mImpl->pixelScale; }
-const std::string& Window::RendererName() const { return mImpl->renderer; }
 uint32_t Window::DefaultFramebuffer() const { return mImpl->headless ? mImpl->fbo : 0; }
 
 // [SECTION] Frame
@@ -307,9 +306,7 @@ bool Window::PumpEvents() {
 }
 
 void Window::SetPauseListener(std::function<void(bool)> listener) { mImpl->pauseListener = std::move(listener); }
-bool Window::IsPaused() const { return mImpl->paused; }
 
-bool Window::CloseRequested() const { return mImpl->closeRequested; }
 void Window::RequestClose() { mImpl->closeRequested = true; }
 
 void Window::Present() {

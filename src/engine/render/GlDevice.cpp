@@ -85,6 +85,16 @@ UniformType TypeOf(GLenum type) {
     }
 }
 
+// The info log of a shader (glGetShaderiv, glGetShaderInfoLog) or a program.
+template <class GetParameter, class GetLog>
+std::string InfoLog(GLuint object, GetParameter getParameter, GetLog getLog) {
+    GLint len = 0;
+    getParameter(object, GL_INFO_LOG_LENGTH, &len);
+    std::string info(size_t(std::max(len, 1)), '\0');
+    getLog(object, len, nullptr, info.data());
+    return info.c_str();
+}
+
 }  // namespace
 
 // [SECTION] Objects and the context
@@ -328,11 +338,7 @@ uint32_t CompileShader(ShaderStage stage, const std::string& source, std::string
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (ok) return s;
-    GLint len = 0;
-    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
-    std::string info(size_t(std::max(len, 1)), '\0');
-    glGetShaderInfoLog(s, len, nullptr, info.data());
-    log = info.c_str();
+    log = InfoLog(s, glGetShaderiv, glGetShaderInfoLog);
     glDeleteShader(s);
     return 0;
 }
@@ -349,11 +355,7 @@ uint32_t LinkProgram(uint32_t vertexShader, uint32_t fragmentShader, std::string
     GLint ok = 0;
     glGetProgramiv(prog, GL_LINK_STATUS, &ok);
     if (ok) return prog;
-    GLint len = 0;
-    glGetProgramiv(prog, GL_INFO_LOG_LENGTH, &len);
-    std::string info(size_t(std::max(len, 1)), '\0');
-    glGetProgramInfoLog(prog, len, nullptr, info.data());
-    log = info.c_str();
+    log = InfoLog(prog, glGetProgramiv, glGetProgramInfoLog);
     glDeleteProgram(prog);
     return 0;
 }

@@ -42,7 +42,6 @@ struct State {
     RenderView view;
     ShaderGlobals globals;
     std::vector<DrawItem> items;
-    int drawCalls = 0;
     float time = 0.0f;
     // Shared pieces
     std::unique_ptr<Mesh> fullScreenTriangle;
@@ -155,9 +154,6 @@ void Renderer::EndFrame() {
     RenderTexture::CollectTemporaries();
 }
 
-void Renderer::SetScreenAntiAliasing(int samples) { S().screenSamples = std::clamp(samples, 1, 8); }
-int Renderer::ScreenAntiAliasing() { return S().screenSamples; }
-
 uint32_t Renderer::ScreenReadFramebuffer() {
     State& s = S();
     Window* window = Window::Current();
@@ -202,7 +198,6 @@ void Renderer::BeginView(const RenderView& view) {
     s.inView = true;
     s.view = view;
     s.items.clear();
-    s.drawCalls = 0;
     ShaderGlobals& g = s.globals;
     g.view = view.worldToCamera;
     g.viewProjection = view.projection * view.worldToCamera;
@@ -280,13 +275,10 @@ void Renderer::EndView() {
         if (!shader->Bind(*item.material, g)) continue;
         if (!item.mesh->BindForDraw()) continue;
         GlDevice::DrawTriangles(int(item.mesh->Triangles().size()), item.mesh->IndexIs32Bit());
-        ++s.drawCalls;
     }
     s.items.clear();
     GlDevice::BindVertexArray(0);
 }
-
-int Renderer::DrawCallsLastView() { return S().drawCalls; }
 
 void Renderer::SetTime(float seconds) { S().time = seconds; }
 

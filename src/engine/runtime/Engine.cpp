@@ -44,10 +44,6 @@ Engine* Engine::Current() {
     return sCurrent;
 }
 
-void Engine::SetCurrent(Engine* engine) {
-    sCurrent = engine;
-}
-
 void Engine::Step() {
     if (RefuseNestedStep()) return;
     mClock.BeginFrame();

@@ -8,7 +8,7 @@
 //   real.Advance(0.1); engine.Step(0.1f);              // one frame of exactly 0.1 s
 //
 // Engine::Current() is the engine that static accessors (lazily created
-// singletons) use: the newest live engine unless set otherwise.
+// singletons) use: the newest live engine.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,7 +51,6 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     static Engine* Current();
-    static void SetCurrent(Engine* engine);
 
     Scene& GetScene() { return *mScene; }
     Clock& GetClock() { return mClock; }

@@ -52,13 +52,6 @@ const ComponentTypeInfo* ComponentRegistry::Find(std::string_view name) {
     return it == Types().end() ? nullptr : &it->second;
 }
 
-std::vector<std::string> ComponentRegistry::Names() {
-    EnsureEngineTypes();
-    std::vector<std::string> out;
-    for (const auto& [name, info] : Types()) out.push_back(name);
-    return out;
-}
-
 // [SECTION] Value readers
 
 namespace field {
