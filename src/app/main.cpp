@@ -225,7 +225,8 @@ int main(int argc, char** argv) {
     DesktopHost host(hostSettings);
     host.AttachEngine(engine);
     AppUtils::SetHost(&host);
-    RegisterUiComponents();     // the UI toolkit's and the colouring core's types, for templates and scenes
+    // The component types templates and scenes name: the UI toolkit's, then the colouring core's.
+    RegisterUiComponents();
     RegisterCoreComponents();
 
     if (window) {
