@@ -1,5 +1,4 @@
 // kubrin: wires the platform layer and the game together and runs the frame loop.
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "app/DemoScene.h"
@@ -27,6 +25,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Log.h"
 #include "engine/storage/DataDirectoryLock.h"
+#include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 #include "host/DesktopHost.h"
 #include "host/Locale.h"
@@ -182,7 +181,7 @@ int main(int argc, char** argv) {
             return Fail("unknown flag " + std::string(a));
         }
     }
-    if (!screenshot.empty() && frames < 0) return Fail("--screenshot needs --frames N (the frame to capture)");
+    if (!screenshot.empty() && frames < 1) return Fail("--screenshot needs --frames N (the frame to capture)");
     Paths::Resolve(paths);
     if (mode == Mode::Edit && !paths.dataDir) {
         // The developer scene keeps every model under record 0; its files stay
@@ -243,7 +242,9 @@ int main(int argc, char** argv) {
     DesktopHost host(hostSettings);
     host.AttachEngine(engine);
     AppUtils::SetHost(&host);
-    RegisterCoreComponents();   // the colouring core's types, for templates and scenes
+    // The component types templates and scenes name: the UI toolkit's, then the colouring core's.
+    RegisterUiComponents();
+    RegisterCoreComponents();
 
     if (window) {
         window->SetPauseListener([&host](bool paused) { paused ? host.OnAppPause() : host.OnAppResume(); });
@@ -260,35 +261,36 @@ int main(int argc, char** argv) {
         return Fail(error);
     }
 
-    using SteadyClock = std::chrono::steady_clock;
-    auto nextFrame = SteadyClock::now();
     int exitCode = 0;
-    for (long frame = 0; frames < 0 || frame < frames; ++frame) {
-        if (sStopRequested || engine.IsQuitRequested()) break;
-        if (window && !window->PumpEvents()) break;
-        if (fixedStep) {
-            fixedRealtime.Advance(1.0 / 60.0);
-            engine.Step(1.0f / 60.0f);
-        }
-        else
-            engine.Step();
-        if (window && frame + 1 == frames && !screenshot.empty()) {
+    bool captured = false;
+    RunOptions run;
+    run.frames = frames;
+    run.pace = frames < 0;   // pace open-ended runs to the target frame rate (vsync may already have)
+    run.shouldStop = [] { return sStopRequested != 0; };
+    if (fixedStep) run.fixedDeltaSeconds = 1.0f / 60.0f;
+    run.beforeFrame = [&] {
+        if (window && !window->PumpEvents()) return false;
+        if (fixedStep) fixedRealtime.Advance(1.0 / 60.0);
+        return true;
+    };
+    run.afterFrame = [&](std::int64_t framesRun) {
+        if (window && framesRun == frames && !screenshot.empty()) {
             if (!WriteScreenshot(*window, screenshot, error)) {
                 std::fprintf(stderr, "kubrin: screenshot: %s\n", error.c_str());
                 exitCode = 1;
-                break;
+                return false;
             }
             Log::Info("Kubrin", "screenshot " + screenshot);
+            captured = true;
         }
         if (window) window->Present();
-        // Pace open-ended runs to the target frame rate (vsync may already have).
-        const int target = engine.GetClock().TargetFrameRate();
-        if (frames < 0 && target > 0) {
-            nextFrame += std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / target));
-            const auto now = SteadyClock::now();
-            if (nextFrame < now) nextFrame = now;
-            std::this_thread::sleep_until(nextFrame);
-        }
+        return true;
+    };
+    engine.Run(run);
+    if (!screenshot.empty() && !captured && exitCode == 0) {
+        // Stopped (a signal, the window closed, the game quit) before the frame to capture.
+        std::fprintf(stderr, "kubrin: screenshot: the run ended before frame %ld\n", frames);
+        exitCode = 1;
     }
     if (window) window->SetPauseListener(nullptr);
     AppUtils::SetHost(nullptr);

@@ -24,6 +24,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 #include "game/records/IntegerFileRecorder.h"
 #include "game/records/ModelRecord.h"
@@ -44,6 +45,7 @@ public:
     explicit EditRun(const CubeMesh& cubes) {
         Screen::Reset();   // 540 x 960
         AppUtils::SetHost(&host);
+        RegisterUiComponents();
         RegisterCoreComponents();
         UiSystem::Instance().Connect(frames.GetEngine());
         std::string error;

@@ -20,6 +20,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiComponents.h"
 #include "engine/ui/UiFixture.h"
 #include "engine/ui/UiSystem.h"
 
@@ -253,6 +254,7 @@ TEST(PalettesViewDrawing, SwatchesShowTheirColourAndTheRingMarksTheCurrentOne) {
     Engine engine;
     RenderPipeline::Attach(engine);
     UiSystem::Instance().Connect(engine);
+    RegisterUiComponents();
     RegisterCoreComponents();
     auto* camera = engine.GetScene().CreateNode("Camera")->AddComponent<Camera>();
     camera->SetClearFlags(CameraClearFlags::SolidColor);

@@ -1,11 +1,11 @@
 #include "engine/render/Mesh.h"
 
-#include <GLES3/gl3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
+#include "engine/render/GlDevice.h"
 #include "engine/runtime/Log.h"
 
 namespace kubrin {
@@ -330,29 +330,28 @@ size_t Mesh::PendingUploadIndices() const {
 }
 
 template <class T>
-void Mesh::UploadChannel(Channel& channel, const std::vector<T>& data, int attribute, int components,
-                         unsigned glType, bool normalized) {
+void Mesh::UploadChannel(Channel& channel, const std::vector<T>& data, int attribute, int components) {
+    using GlDevice::BufferTarget;
     if (data.empty()) {
-        glDisableVertexAttribArray(GLuint(attribute));
+        GlDevice::DisableVertexAttribute(attribute);
         return;
     }
     if (!channel.buffer.Valid()) {
-        GLuint name = 0;
-        glGenBuffers(1, &name);
-        channel.buffer = {name, GpuResource::Generation()};
+        channel.buffer = GpuName::Create(GpuObjectKind::Buffer);
         channel.MarkAll();
     }
-    glBindBuffer(GL_ARRAY_BUFFER, channel.buffer.name);
+    GlDevice::BindBuffer(BufferTarget::Vertices, channel.buffer.name);
     if (channel.allDirty || channel.gpuElements != data.size()) {
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(T)), data.data(), GL_DYNAMIC_DRAW);
+        GlDevice::BufferData(BufferTarget::Vertices, data.data(), data.size() * sizeof(T));
         channel.gpuElements = data.size();
-        glVertexAttribPointer(GLuint(attribute), components, glType, normalized ? GL_TRUE : GL_FALSE,
-                              GLsizei(sizeof(T)), nullptr);
-        glEnableVertexAttribArray(GLuint(attribute));
+        // Colours are bytes read as 0..1; everything else is floats.
+        constexpr auto type = std::is_same_v<T, Color32> ? GlDevice::VertexType::NormalizedByte
+                                                         : GlDevice::VertexType::Float;
+        GlDevice::EnableVertexAttribute(attribute, components, type, int(sizeof(T)));
     } else {
         ForEachDirtyRun(channel.dirtyBlocks, kBlock, data.size(), [&](size_t first, size_t last) {
-            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * sizeof(T)), GLsizeiptr((last - first) * sizeof(T)),
-                            data.data() + first);
+            GlDevice::BufferSubData(BufferTarget::Vertices, first * sizeof(T), data.data() + first,
+                                    (last - first) * sizeof(T));
         });
     }
     channel.allDirty = false;
@@ -368,9 +367,7 @@ bool Mesh::BindForDraw() {
         return false;
     }
     if (!mVertexArray.Valid()) {
-        GLuint vao = 0;
-        glGenVertexArrays(1, &vao);
-        mVertexArray = {vao, GpuResource::Generation()};
+        mVertexArray = GpuName::Create(GpuObjectKind::VertexArray);
         for (auto& c : mChannels) {
             c.buffer = {};
             c.MarkAll();
@@ -378,25 +375,23 @@ bool Mesh::BindForDraw() {
         mIndexChannel.buffer = {};
         mIndexChannel.MarkAll();
     }
-    glBindVertexArray(mVertexArray.name);
-    UploadChannel(mChannels[kPosition], mVertices, kPosition, 3, GL_FLOAT, false);
-    UploadChannel(mChannels[kNormal], mNormals, kNormal, 3, GL_FLOAT, false);
-    UploadChannel(mChannels[kColor], mColors, kColor, 4, GL_UNSIGNED_BYTE, true);
-    UploadChannel(mChannels[kUV0], mUVs[0], kUV0, 2, GL_FLOAT, false);
-    UploadChannel(mChannels[kUV1], mUVs[1], kUV1, 2, GL_FLOAT, false);
+    GlDevice::BindVertexArray(mVertexArray.name);
+    UploadChannel(mChannels[kPosition], mVertices, kPosition, 3);
+    UploadChannel(mChannels[kNormal], mNormals, kNormal, 3);
+    UploadChannel(mChannels[kColor], mColors, kColor, 4);
+    UploadChannel(mChannels[kUV0], mUVs[0], kUV0, 2);
+    UploadChannel(mChannels[kUV1], mUVs[1], kUV1, 2);
     // Missing channels read as constants: no normal, white, UV 0.
-    if (mNormals.empty()) glVertexAttrib4f(kNormal, 0, 0, 0, 0);
-    if (mColors.empty()) glVertexAttrib4f(kColor, 1, 1, 1, 1);
+    if (mNormals.empty()) GlDevice::ConstantVertexAttribute(kNormal, 0, 0, 0, 0);
+    if (mColors.empty()) GlDevice::ConstantVertexAttribute(kColor, 1, 1, 1, 1);
     for (int c = 0; c < kUVChannels; ++c)
-        if (mUVs[c].empty()) glVertexAttrib4f(GLuint(kUV0 + c), 0, 0, 0, 0);
+        if (mUVs[c].empty()) GlDevice::ConstantVertexAttribute(kUV0 + c, 0, 0, 0, 0);
 
     if (!mIndexChannel.buffer.Valid()) {
-        GLuint name = 0;
-        glGenBuffers(1, &name);
-        mIndexChannel.buffer = {name, GpuResource::Generation()};
+        mIndexChannel.buffer = GpuName::Create(GpuObjectKind::Buffer);
         mIndexChannel.MarkAll();
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexChannel.buffer.name);
+    GlDevice::BindBuffer(GlDevice::BufferTarget::Indices, mIndexChannel.buffer.name);
     UploadIndices();
     return true;
 }
@@ -412,14 +407,13 @@ void Mesh::UploadIndices() {
         return narrowed.data();
     };
     if (channel.allDirty || channel.gpuElements != mIndices.size() || mGpuIndexFormat != mIndexFormat) {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mIndices.size() * width), bytes(0, mIndices.size()),
-                     GL_DYNAMIC_DRAW);
+        GlDevice::BufferData(GlDevice::BufferTarget::Indices, bytes(0, mIndices.size()), mIndices.size() * width);
         channel.gpuElements = mIndices.size();
         mGpuIndexFormat = mIndexFormat;
     } else {
         ForEachDirtyRun(channel.dirtyBlocks, kBlock, mIndices.size(), [&](size_t first, size_t last) {
-            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(first * width), GLsizeiptr((last - first) * width),
-                            bytes(first, last));
+            GlDevice::BufferSubData(GlDevice::BufferTarget::Indices, first * width, bytes(first, last),
+                                    (last - first) * width);
         });
     }
     channel.allDirty = false;

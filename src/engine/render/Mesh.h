@@ -118,8 +118,7 @@ private:
         void MarkRange(size_t first, size_t last);   // inclusive
     };
     template <class T>
-    void UploadChannel(Channel& channel, const std::vector<T>& data, int attribute, int components,
-                       unsigned glType, bool normalized);
+    void UploadChannel(Channel& channel, const std::vector<T>& data, int attribute, int components);
     void UploadIndices();   // index buffer bound; whole or the dirty blocks
     template <class T>
     bool CheckLength(const char* what, const std::vector<T>& v) const;
