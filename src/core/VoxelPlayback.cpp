@@ -233,7 +233,7 @@ void VoxelPlayback::ShowPlaybackEnd(Node* voxelObject, const Trackball* trackbal
 }
 
 void VoxelPlayback::Stop() {
-    mReleaseQueue.clear();   // hidden: no frames to keep smooth
+    mFinishedState.clear();   // hidden: no turn to keep smooth
     mStopped = true;
     GetNode().SetActive(false);
 }
@@ -356,7 +356,6 @@ bool VoxelPlayback::FitsKeyRange() const {
 float VoxelPlayback::RealTime() const { return Time().RealtimeSinceStartup(); }
 
 void VoxelPlayback::Update() {
-    if (!mReleaseQueue.empty()) mReleaseQueue.pop_back();
     const float now = RealTime();
     float step = std::clamp(now - mLastTime, 0.0f, 1.0f / TargetFps);
     if (mCurrentTime < 0.0f) {
@@ -410,10 +409,10 @@ void VoxelPlayback::Complete() {
 
 void VoxelPlayback::OnDestroy() {
     Clear();
-    mReleaseQueue.clear();
+    mFinishedState.clear();
 }
 
-void VoxelPlayback::Clear(bool gradually) {
+void VoxelPlayback::Clear(bool keepMemory) {
     if (mCleared || !mBuiltMesh) return;
     mCleared = true;
     // Destroying mid-replay: the mesh node must not keep showing the emptied mesh.
@@ -422,12 +421,13 @@ void VoxelPlayback::Clear(bool gradually) {
             if (filter->SharedMesh() == mBuiltMesh) filter->SetSharedMesh(nullptr);
     mBuiltMesh->Clear();
     if (mMesh == mBuiltMesh) mMesh = nullptr;
-    ReleaseBuildState(gradually);
+    ReleaseBuildState(keepMemory);
 }
 
-void VoxelPlayback::ReleaseBuildState(bool gradually) {
-    // The big holdings are queued one per piece, small enough to free in a
-    // frame; the emptied mesh still holds its arrays until its piece is freed.
+void VoxelPlayback::ReleaseBuildState(bool keepMemory) {
+    // Freeing what a 60,000-voxel build held takes several frames' time, so
+    // at the end of a replay it is only set aside (the emptied mesh keeps its
+    // arrays until then) and freed when the replay stops, starts again or goes.
     Retire(mBuiltMesh);
     Retire(mVoxels);
     Retire(mCubes);
@@ -436,7 +436,7 @@ void VoxelPlayback::ReleaseBuildState(bool gradually) {
     Retire(mVerticePool);
     Retire(mMeshTriangles);
     Retire(mMeshVertices);
-    if (!gradually) mReleaseQueue.clear();
+    if (!keepMemory) mFinishedState.clear();
     mSequence = {};
     mVoxelUVs = {};
     mMeshPositions = {};

@@ -19,8 +19,8 @@
 // plays the fill through on a grid, counting instead of building, and gives
 // the arrays at once the room the growth would reach for the slots the build
 // will use at its busiest. Only a model too wide for that grid, or not on one
-// lattice, grows while it plays. What a finished replay held is let go of a
-// piece a frame, as freeing it all at once costs more than a frame.
+// lattice, grows while it plays. What a finished replay built is freed when
+// the replay stops, starts again or is destroyed, not in its last frame.
 //
 // Coordinates are doubled (cube centres on integers, corners one unit away),
 // keyed within -256..255 per axis; the mesh node takes half the model node's
@@ -153,11 +153,11 @@ private:
     void ReadVoxelUVs();
     bool FitsKeyRange() const;
     void Complete();
-    void Clear(bool gradually = false);
-    void ReleaseBuildState(bool gradually = false);
+    void Clear(bool keepMemory = false);
+    void ReleaseBuildState(bool keepMemory = false);
     template <class T>
     void Retire(T& held) {
-        mReleaseQueue.push_back(std::make_shared<T>(std::exchange(held, T{})));
+        mFinishedState.push_back(std::make_shared<T>(std::exchange(held, T{})));
     }
     float RealTime() const;
 
@@ -197,8 +197,8 @@ private:
     std::vector<Vector3> mRunPositions, mRunNormals;
     std::vector<Vector2> mRunUvs;
     std::vector<uint32_t> mRunIndex;
-    // What a finished replay held, freed a piece a frame
-    std::vector<std::shared_ptr<void>> mReleaseQueue;
+    // What a finished replay built, emptied but not yet freed
+    std::vector<std::shared_ptr<void>> mFinishedState;
     // Progress
     int32_t mVoxelCount = 0;
     int32_t mCurrentVoxel = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -445,6 +446,22 @@ TEST(VoxelPlaybackEnd, StopFreezesTheReplayAndDestroyingEmptiesTheBuiltMesh) {
     DestroyImmediate(scene.playback);
     EXPECT_EQ(built->VertexCount(), 0);
     EXPECT_EQ(scene.ShownMesh(), nullptr);
+}
+
+TEST(VoxelPlaybackEnd, WhatAFinishedReplayBuiltIsFreedWhenItStopsOrStartsAgain) {
+    for (bool restart : {false, true}) {
+        ReplayScene scene(Plate300());
+        scene.Start();
+        std::weak_ptr<Mesh> built = scene.ShownMesh();
+        while (scene.playback->IsBuilding()) scene.Step(1.0f / 30.0f);
+        scene.Steps(30, 1.0f / 30.0f);
+        ASSERT_FALSE(built.expired()) << "kept while the finished model turns";
+        if (restart)
+            scene.Start();
+        else
+            scene.playback->Stop();
+        EXPECT_TRUE(built.expired()) << (restart ? "started again" : "stopped");
+    }
 }
 
 TEST(VoxelPlaybackEnd, AnEmptySequenceCompletesOnTheFirstFrame) {
