@@ -58,40 +58,32 @@ public:
         std::array<int32_t, 3> centre;   // doubled
         int32_t palette;                 // 0 .. PaletteTables - 1
     };
-    // Grids wider than this are not worth their memory; such a model grows as it plays.
-    static constexpr size_t kMaxCells = size_t(1) << 22;
 
     int32_t peakVertices = 0, peakTriangles = 0, cubes = 0;
     std::array<int32_t, VoxelPlayback::PaletteTables> verticesMade{};   // per palette, ever
 
     // False, with nothing counted, when the cubes are not on one lattice of
-    // doubled centres two apart or span more than kMaxCells.
+    // doubled centres two apart.
     bool Run(const std::vector<Entry>& entries) {
         if (entries.empty()) return true;
         std::array<int32_t, 3> lo = entries[0].centre, hi = lo;
         for (const Entry& e : entries)
-            for (int a = 0; a < 3; ++a) {
+            for (size_t a = 0; a < 3; ++a) {
                 if (((e.centre[a] - entries[0].centre[a]) & 1) != 0) return false;
                 lo[a] = std::min(lo[a], e.centre[a]);
                 hi[a] = std::max(hi[a], e.centre[a]);
             }
-        // One empty cell of margin on every side: neighbours are always inside.
-        std::array<size_t, 3> size{};
-        size_t cells = 1;
-        for (int a = 0; a < 3; ++a) {
-            size[a] = static_cast<size_t>((hi[a] - lo[a]) / 2) + 3;
-            cells *= size[a];
-        }
-        if (cells > kMaxCells) return false;
-        mCells.assign(cells, Cell{});
-        mStride = {static_cast<ptrdiff_t>(size[1] * size[2]), static_cast<ptrdiff_t>(size[2]), 1};
+        // One empty cell of margin on every side, so every neighbour has a place.
+        for (size_t a = 0; a < 3; ++a) mBrickCount[a] = (static_cast<uint32_t>(hi[a] - lo[a]) / 2 + 3 + kBrick - 1) / kBrick;
+        mBrickOf.assign(size_t(mBrickCount[0]) * mBrickCount[1] * mBrickCount[2], -1);
+        mBricks.reserve(entries.size() / 8 + 1);
         for (const Entry& e : entries) {
-            size_t cell = 0;
-            for (int a = 0; a < 3; ++a)
-                cell += (static_cast<size_t>((e.centre[a] - lo[a]) / 2) + 1) * static_cast<size_t>(mStride[a]);
-            AddCube(static_cast<ptrdiff_t>(cell), e.palette);
+            std::array<int32_t, 3> cell{};
+            for (size_t a = 0; a < 3; ++a) cell[a] = (e.centre[a] - lo[a]) / 2 + 1;
+            AddCube(cell, e.palette);
         }
-        mCells = {};
+        mBrickOf = {};
+        mBricks = {};
         return true;
     }
 
@@ -101,50 +93,108 @@ private:
         uint8_t live = 0;      // faces in the mesh, one bit per direction
         uint8_t made = 0;      // faces ever added
     };
+    // Cells live in bricks of 4 x 4 x 4, made where cubes arrive: a hollow
+    // model touches few of the bricks of its box.
+    static constexpr uint32_t kBrick = 4;
+    using Brick = std::array<Cell, kBrick * kBrick * kBrick>;
+    // A cube's cell (the middle) and its 26 neighbours, x slowest.
+    using Block = std::array<Cell, 27>;
+    static constexpr std::array<ptrdiff_t, 3> kStride = {9, 3, 1};
+    static constexpr ptrdiff_t kMiddle = 13;
 
-    ptrdiff_t Step(int face) const { return (face & 1) ? mStride[face / 2] : -mStride[face / 2]; }
+    // Cell coordinates are never negative (the margin sees to it).
+    int32_t* BrickSlot(int32_t x, int32_t y, int32_t z) {
+        const auto bx = static_cast<uint32_t>(x) >> 2, by = static_cast<uint32_t>(y) >> 2, bz = static_cast<uint32_t>(z) >> 2;
+        return &mBrickOf[(bx * mBrickCount[1] + by) * mBrickCount[2] + bz];
+    }
+    static size_t InBrick(int32_t x, int32_t y, int32_t z) {
+        return ((static_cast<uint32_t>(x) & 3u) << 4) | ((static_cast<uint32_t>(y) & 3u) << 2) | (static_cast<uint32_t>(z) & 3u);
+    }
+    Cell* Find(int32_t x, int32_t y, int32_t z) {
+        const int32_t brick = *BrickSlot(x, y, z);
+        return brick < 0 ? nullptr : &mBricks[static_cast<size_t>(brick)][InBrick(x, y, z)];
+    }
+    Cell& Make(int32_t x, int32_t y, int32_t z) {
+        int32_t* slot = BrickSlot(x, y, z);
+        if (*slot < 0) {
+            *slot = static_cast<int32_t>(mBricks.size());
+            mBricks.emplace_back();
+        }
+        return mBricks[static_cast<size_t>(*slot)][InBrick(x, y, z)];
+    }
 
-    void AddCube(ptrdiff_t cell, int32_t palette) {
-        Cell& cube = mCells[static_cast<size_t>(cell)];
+    static ptrdiff_t Step(int face) { return (face & 1) ? kStride[static_cast<size_t>(face / 2)] : -kStride[static_cast<size_t>(face / 2)]; }
+
+    void AddCube(const std::array<int32_t, 3>& at, int32_t palette) {
+        Block block;
+        size_t i = 0;
+        for (int32_t dx = -1; dx <= 1; ++dx)
+            for (int32_t dy = -1; dy <= 1; ++dy)
+                for (int32_t dz = -1; dz <= 1; ++dz, ++i) {
+                    const Cell* cell = Find(at[0] + dx, at[1] + dy, at[2] + dz);
+                    block[i] = cell ? *cell : Cell{};
+                }
+        Cell& cube = block[kMiddle];
         if (cube.palette != 0) return;   // a repeated entry adds nothing
         cube.palette = static_cast<uint8_t>(palette + 1);
         ++cubes;
         for (int k = 0; k < Voxel::Faces; ++k) {
-            const ptrdiff_t neighbour = cell + Step(k);
-            if (mCells[static_cast<size_t>(neighbour)].palette != 0)
-                RemoveFace(neighbour, k ^ 1);
+            const ptrdiff_t neighbour = kMiddle + Step(k);
+            if (block[static_cast<size_t>(neighbour)].palette != 0)
+                RemoveFace(block, neighbour, k ^ 1);
             else
-                AddFace(cell, k);
+                AddFace(block, kMiddle, k);
+        }
+        // Only the cube and the neighbours it touches changed.
+        Make(at[0], at[1], at[2]) = cube;
+        for (int k = 0; k < Voxel::Faces; ++k) {
+            const Cell& neighbour = block[static_cast<size_t>(kMiddle + Step(k))];
+            if (neighbour.palette == 0) continue;
+            const size_t a = static_cast<size_t>(k / 2);
+            std::array<int32_t, 3> n = at;
+            n[a] += (k & 1) ? 1 : -1;
+            *Find(n[0], n[1], n[2]) = neighbour;
         }
     }
 
-    // For each corner of face k of `cell`: whether one of the other three
-    // cells around it in the face's plane has face k (live, or ever made) in
-    // the same palette.
-    template <class Visit>
-    void Corners(ptrdiff_t cell, int k, Visit&& visit) const {
-        const uint8_t bit = static_cast<uint8_t>(1u << k);
-        const uint8_t palette = mCells[static_cast<size_t>(cell)].palette;
-        const ptrdiff_t u = mStride[(k / 2 + 1) % 3], v = mStride[(k / 2 + 2) % 3];
-        for (const ptrdiff_t su : {-u, u})
-            for (const ptrdiff_t sv : {-v, v}) {
-                bool live = false, made = false;
-                for (const ptrdiff_t other : {cell + su, cell + sv, cell + su + sv}) {
-                    const Cell& c = mCells[static_cast<size_t>(other)];
-                    if (c.palette != palette) continue;
-                    live = live || (c.live & bit) != 0;
-                    made = made || (c.made & bit) != 0;
+    // The ring of the 3 x 3 cells around a face in its plane, one bit per
+    // cell ((i + 1) * 3 + (j + 1) for steps i, j along the plane's two axes).
+    // kUnshared[mask]: corners of the face that no cell of the mask touches.
+    static constexpr std::array<uint8_t, 512> kUnshared = [] {
+        std::array<uint8_t, 512> table{};
+        for (unsigned mask = 0; mask < 512; ++mask)
+            for (int i : {-1, 1})
+                for (int j : {-1, 1}) {
+                    const unsigned corner = (1u << ((i + 1) * 3 + 1)) | (1u << (1 * 3 + j + 1)) | (1u << ((i + 1) * 3 + j + 1));
+                    if ((mask & corner) == 0) ++table[mask];
                 }
-                visit(live, made);
+        return table;
+    }();
+
+    // Cells of the ring around face k of `cell` with face k (live; ever made)
+    // in the same palette.
+    static void Ring(const Block& block, ptrdiff_t cell, int k, unsigned& live, unsigned& made) {
+        const uint8_t palette = block[static_cast<size_t>(cell)].palette;
+        const ptrdiff_t u = kStride[static_cast<size_t>((k / 2 + 1) % 3)], v = kStride[static_cast<size_t>((k / 2 + 2) % 3)];
+        live = made = 0;
+        // Without branches: which colour meets which is anyone's guess.
+        for (int i = -1; i <= 1; ++i)
+            for (int j = -1; j <= 1; ++j) {
+                if (i == 0 && j == 0) continue;
+                const Cell& c = block[static_cast<size_t>(cell + i * u + j * v)];
+                const unsigned same = c.palette == palette ? 1u : 0u;
+                const unsigned bit = static_cast<unsigned>((i + 1) * 3 + j + 1);
+                live |= (same & (static_cast<unsigned>(c.live) >> k)) << bit;
+                made |= (same & (static_cast<unsigned>(c.made) >> k)) << bit;
             }
     }
 
-    void AddFace(ptrdiff_t cell, int k) {
-        Cell& cube = mCells[static_cast<size_t>(cell)];
-        Corners(cell, k, [&](bool live, bool made) {
-            if (!live) ++mVertices;
-            if (!made) ++verticesMade[static_cast<size_t>(cube.palette - 1)];
-        });
+    void AddFace(Block& block, ptrdiff_t cell, int k) {
+        Cell& cube = block[static_cast<size_t>(cell)];
+        unsigned live, made;
+        Ring(block, cell, k, live, made);
+        mVertices += kUnshared[live];
+        verticesMade[static_cast<size_t>(cube.palette - 1)] += kUnshared[made];
         cube.live = static_cast<uint8_t>(cube.live | (1u << k));
         cube.made = static_cast<uint8_t>(cube.made | (1u << k));
         mTriangles += 2;
@@ -152,18 +202,19 @@ private:
         peakTriangles = std::max(peakTriangles, mTriangles);
     }
 
-    void RemoveFace(ptrdiff_t cell, int k) {
-        Cell& cube = mCells[static_cast<size_t>(cell)];
+    void RemoveFace(Block& block, ptrdiff_t cell, int k) {
+        Cell& cube = block[static_cast<size_t>(cell)];
         if ((cube.live & (1u << k)) == 0) return;
         cube.live = static_cast<uint8_t>(cube.live & ~(1u << k));
-        Corners(cell, k, [&](bool live, bool) {
-            if (!live) --mVertices;
-        });
+        unsigned live, made;
+        Ring(block, cell, k, live, made);
+        mVertices -= kUnshared[live];
         mTriangles -= 2;
     }
 
-    std::vector<Cell> mCells;
-    std::array<ptrdiff_t, 3> mStride{};
+    std::array<uint32_t, 3> mBrickCount{};
+    std::vector<int32_t> mBrickOf;   // brick number by brick position; -1: none yet
+    std::vector<Brick> mBricks;
     int32_t mVertices = 0, mTriangles = 0;
 };
 

@@ -275,20 +275,21 @@ TEST(VoxelPlaybackRoom, SlotsWorkedOutAtTheStartAreTheSlotsTheBuildUses) {
     EXPECT_EQ(pocket.playback->UsedTriangleSlots(), 62);
 }
 
-TEST(VoxelPlaybackRoom, AModelTooWideToWorkOutGrowsAsItPlaysToTheSameRoom) {
+TEST(VoxelPlaybackRoom, AModelOffOneLatticeGrowsAsItPlaysToTheSameRoom) {
     // Two separate cubes: 48 vertices, room 8 -> 12 -> 18 -> 27 -> 40 -> 60.
-    // Worked out, the room is there from the first frame; across the whole
-    // key range the fill cannot be counted on a grid and the arrays grow.
+    // Worked out, the room is there from the first frame; cubes that are not
+    // all a whole number of cubes apart cannot be counted on one grid, and
+    // the arrays grow.
     struct Case {
         const char* name;
         float offset;   // of the second cube from the first, on each axis
         bool planned;
         int roomAfterFirst;
     };
-    for (const Case c : {Case{"near", 4.0f, true, 60}, Case{"across the key range", 254.0f, false, 27}}) {
+    for (const Case c : {Case{"on one lattice", 4.0f, true, 60}, Case{"half a cube off", 3.5f, false, 27}}) {
         CubeMesh mesh(2);
-        mesh.AddCube({-127.5f, -127.5f, -127.5f}, 0);
-        mesh.AddCube({-127.5f + c.offset, -127.5f + c.offset, -127.5f + c.offset}, 1);
+        mesh.AddCube({0.5f, 0.5f, 0.5f}, 0);
+        mesh.AddCube({0.5f + c.offset, 0.5f + c.offset, 0.5f + c.offset}, 1);
         ReplayScene scene(mesh);
         ASSERT_EQ(scene.voxels.size(), 2u) << c.name;
         scene.Start();
