@@ -74,7 +74,8 @@ public:
                 hi[a] = std::max(hi[a], e.centre[a]);
             }
         // One empty cell of margin on every side, so every neighbour has a place.
-        for (size_t a = 0; a < 3; ++a) mBrickCount[a] = (static_cast<uint32_t>(hi[a] - lo[a]) / 2 + 3 + kBrick - 1) / kBrick;
+        for (size_t a = 0; a < 3; ++a)
+            mBrickCount[a] = (static_cast<uint32_t>(hi[a] - lo[a]) / 2 + 3 + kBrick - 1) / kBrick;
         mBrickOf.assign(size_t(mBrickCount[0]) * mBrickCount[1] * mBrickCount[2], -1);
         mBricks.reserve(entries.size() / 8 + 1);
         for (const Entry& e : entries) {
@@ -104,11 +105,13 @@ private:
 
     // Cell coordinates are never negative (the margin sees to it).
     int32_t* BrickSlot(int32_t x, int32_t y, int32_t z) {
-        const auto bx = static_cast<uint32_t>(x) >> 2, by = static_cast<uint32_t>(y) >> 2, bz = static_cast<uint32_t>(z) >> 2;
+        const uint32_t bx = static_cast<uint32_t>(x) >> 2, by = static_cast<uint32_t>(y) >> 2;
+        const uint32_t bz = static_cast<uint32_t>(z) >> 2;
         return &mBrickOf[(bx * mBrickCount[1] + by) * mBrickCount[2] + bz];
     }
     static size_t InBrick(int32_t x, int32_t y, int32_t z) {
-        return ((static_cast<uint32_t>(x) & 3u) << 4) | ((static_cast<uint32_t>(y) & 3u) << 2) | (static_cast<uint32_t>(z) & 3u);
+        return ((static_cast<uint32_t>(x) & 3u) << 4) | ((static_cast<uint32_t>(y) & 3u) << 2) |
+               (static_cast<uint32_t>(z) & 3u);
     }
     Cell* Find(int32_t x, int32_t y, int32_t z) {
         const int32_t brick = *BrickSlot(x, y, z);
@@ -123,7 +126,10 @@ private:
         return mBricks[static_cast<size_t>(*slot)][InBrick(x, y, z)];
     }
 
-    static ptrdiff_t Step(int face) { return (face & 1) ? kStride[static_cast<size_t>(face / 2)] : -kStride[static_cast<size_t>(face / 2)]; }
+    static ptrdiff_t Step(int face) {
+        const ptrdiff_t stride = kStride[static_cast<size_t>(face / 2)];
+        return (face & 1) ? stride : -stride;
+    }
 
     void AddCube(const std::array<int32_t, 3>& at, int32_t palette) {
         Block block;
@@ -165,7 +171,8 @@ private:
         for (unsigned mask = 0; mask < 512; ++mask)
             for (int i : {-1, 1})
                 for (int j : {-1, 1}) {
-                    const unsigned corner = (1u << ((i + 1) * 3 + 1)) | (1u << (1 * 3 + j + 1)) | (1u << ((i + 1) * 3 + j + 1));
+                    const unsigned corner =
+                        (1u << ((i + 1) * 3 + 1)) | (1u << (1 * 3 + j + 1)) | (1u << ((i + 1) * 3 + j + 1));
                     if ((mask & corner) == 0) ++table[mask];
                 }
         return table;
@@ -175,7 +182,8 @@ private:
     // in the same palette.
     static void Ring(const Block& block, ptrdiff_t cell, int k, unsigned& live, unsigned& made) {
         const uint8_t palette = block[static_cast<size_t>(cell)].palette;
-        const ptrdiff_t u = kStride[static_cast<size_t>((k / 2 + 1) % 3)], v = kStride[static_cast<size_t>((k / 2 + 2) % 3)];
+        const ptrdiff_t u = kStride[static_cast<size_t>((k / 2 + 1) % 3)];
+        const ptrdiff_t v = kStride[static_cast<size_t>((k / 2 + 2) % 3)];
         live = made = 0;
         // Without branches: which colour meets which is anyone's guess.
         for (int i = -1; i <= 1; ++i)
@@ -353,7 +361,8 @@ void VoxelPlayback::PrepareRoom(size_t modelTriangles) {
         const Voxel* voxel = SequenceVoxel(i);
         if (!voxel || voxel->Palette < 0 || voxel->Palette >= PaletteTables) continue;   // never built
         FillCount::Entry& e = entries.emplace_back();
-        for (int a = 0; a < 3; ++a) e.centre[static_cast<size_t>(a)] = static_cast<int32_t>(std::nearbyint(2.0f * voxel->Origin[a]));
+        for (int a = 0; a < 3; ++a)
+            e.centre[static_cast<size_t>(a)] = static_cast<int32_t>(std::nearbyint(2.0f * voxel->Origin[a]));
         e.palette = voxel->Palette;
     }
     // The room starts at four vertices per cube and twice the model's

@@ -18,8 +18,8 @@
 // Growing mid-replay would copy the whole arrays in one frame, so the start
 // plays the fill through on a grid, counting instead of building, and gives
 // the arrays at once the room the growth would reach for the slots the build
-// will use at its busiest. Only a model too wide for that grid, or not on one
-// lattice, grows while it plays. What a finished replay built is freed when
+// will use at its busiest; only a model whose cubes are not all on one
+// lattice grows while it plays. What a finished replay built is freed when
 // the replay stops, starts again or is destroyed, not in its last frame.
 //
 // Coordinates are doubled (cube centres on integers, corners one unit away),
@@ -120,7 +120,7 @@ public:
     int32_t MeshTriangleCount() const;   // triangles in the built mesh (free slots not counted)
     int32_t MeshVertexCount() const;     // vertices in the built mesh (free slots not counted)
     // The most vertex and triangle slots the build uses at once: as worked
-    // out at the start (-1 when the model was too wide to), and as used so far.
+    // out at the start (-1 when the cubes are not on one lattice), and as used so far.
     int32_t PlannedVertexSlots() const { return mPlannedVertexSlots; }
     int32_t PlannedTriangleSlots() const { return mPlannedTriangleSlots; }
     int32_t UsedVertexSlots() const { return static_cast<int32_t>(mMeshVertices.size()); }
