@@ -17,10 +17,11 @@ class DataDirectoryLock {
 public:
     static constexpr const char* FILE_NAME = "instance.lock";
 
-    // Creates the directory if needed and takes its lock without waiting.
-    // Null with `error` set when another process holds it (the text names
-    // the folder and, when it is known, that process's id) or the lock file
-    // cannot be made.
+    // Creates the directory if needed, checks that it can be written and
+    // takes its lock without waiting. Null with `error` set (the text names
+    // the folder) when the path is a file or runs through one, the folder
+    // cannot be made or written, another process holds it (with that
+    // process's id when it is known) or the lock file cannot be made.
     static std::unique_ptr<DataDirectoryLock> Acquire(const std::filesystem::path& directory, std::string& error);
 
     ~DataDirectoryLock();   // releases the lock
