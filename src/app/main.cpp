@@ -200,7 +200,8 @@ int main(int argc, char** argv) {
         Input::PlayScript(std::move(script));
     }
     Log::Info("Kubrin", std::string("data ") + Paths::PersistentDataPath().string());
-    // One game per data directory, held until the process ends.
+    // One game per data directory, held until the process ends; a folder the
+    // game cannot write stops it here rather than after a game nothing kept.
     std::string lockError;
     const auto dataLock = DataDirectoryLock::Acquire(Paths::PersistentDataPath(), lockError);
     if (!dataLock) {
@@ -227,11 +228,12 @@ int main(int argc, char** argv) {
 
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
-    // Offscreen runs step exact 1/60 s frames, so a capture or a scripted run
-    // is the same every time; their real time moves with the frames too, so
-    // a scripted press held for 30 frames is a long press however fast the
-    // frames are drawn. Counted runs go as fast as they can.
-    const bool fixedStep = !window || window->IsHeadless();
+    // Offscreen and scripted runs step exact 1/60 s frames, so a capture or a
+    // script plays the same every time and in a window as offscreen; their
+    // real time moves with the frames too, so a scripted press held for 30
+    // frames is a long press however fast the frames are drawn.
+    const bool onScreen = window && !window->IsHeadless();
+    const bool fixedStep = !onScreen || !inputScript.empty();
     ManualClock fixedRealtime(0.0);
     EngineOptions engineOptions;
     if (fixedStep) engineOptions.realtime = fixedRealtime.Source();
@@ -261,11 +263,22 @@ int main(int argc, char** argv) {
         return Fail(error);
     }
 
+    if (!onScreen && frames < 0) {
+        // Nothing on screen and no end in sight: say what is going on, once.
+        std::fputs(window ? "kubrin: running headless (no window is shown); stop with Ctrl+C, or capture a frame "
+                            "with --frames N --screenshot FILE\n"
+                          : "kubrin: running without a picture (no rendering device); stop with Ctrl+C\n",
+                   stderr);
+    }
+
     int exitCode = 0;
     bool captured = false;
     RunOptions run;
     run.frames = frames;
-    run.pace = frames < 0;   // pace open-ended runs to the target frame rate (vsync may already have)
+    // A window shows every frame at the target rate (vsync alone may not hold
+    // it: a display without one runs uncapped). Counted offscreen runs go as
+    // fast as they can; open-ended ones keep to the rate rather than spin.
+    run.pace = onScreen || frames < 0;
     run.shouldStop = [] { return sStopRequested != 0; };
     if (fixedStep) run.fixedDeltaSeconds = 1.0f / 60.0f;
     run.beforeFrame = [&] {
