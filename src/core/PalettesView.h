@@ -63,11 +63,16 @@ protected:
     void Update() override;
 
 private:
+    void MeasureViewport();
+    void Aim(int32_t palette);   // the spring towards palette's swatch, from where the strip is
+
     Damping mDampingX{0.0f, Damping::TouchFriction};   // normalized scroll position
     float mPaddingLeft = 0.0f, mPaddingRight = 0.0f, mSpacing = 0.0f;   // canvas units
     float mItemWidth = 0.0f;
     float mContentWidth = 0.0f;
     float mViewportWidth = 0.0f;
+    int32_t mAimPalette = 0;      // the swatch the running spring aims at (0: none)
+    float mAimWidth = 0.0f;       // the viewport width that aim was worked out with
 };
 
 }  // namespace kubrin

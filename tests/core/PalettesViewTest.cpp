@@ -152,6 +152,43 @@ TEST_F(PalettesViewTest, SelectingWhileTheStripIsHiddenStillLeavesOneSwatchOn) {
     EXPECT_EQ(clicks, (std::vector<std::pair<int32_t, bool>>{{4, true}, {1, false}}));
 }
 
+// A scene's first model builds its strip before the canvas has met the
+// screen, when the strip does not have its width yet; the first layout must match the
+// one a later model gets: palette 1 at the start, its ring inside the strip,
+// and a palette chosen meanwhile centred with the real width.
+TEST_F(PalettesViewTest, AStripBuiltBeforeTheFirstLayoutStartsAtItsFirstSwatch) {
+    for (const int32_t chosen : {1, 9, 12}) {
+        SCOPED_TRACE(chosen);
+        Node* canvas = Scene().CreateNode("FreshCanvas");
+        canvas->AddComponent<Canvas>();
+        canvas->AddComponent<CanvasScaler>();
+        Node* strip = NodeTemplate::Load("UIRes/Palette/PalettesView")->Instantiate(canvas);
+        auto* fresh = strip->GetComponent<PalettesView>();
+        auto* freshScroll = strip->GetComponent<ScrollRect>();
+        fresh->Init(Colours(12), {});
+        ASSERT_NE(fresh->ViewportWidth(), 1080.0f) << "the case needs a strip not laid out yet";
+        fresh->Select(chosen, true);   // what the game does right after building it
+        for (int i = 0; i < 90; ++i) {
+            Update();
+            Frames(1);
+        }
+        EXPECT_FLOAT_EQ(fresh->ViewportWidth(), 1080.0f);
+        const float travel = fresh->ContentWidth() - fresh->ViewportWidth();
+        const float centre = kPad + (static_cast<float>(chosen) - 0.5f) * kItem + static_cast<float>(chosen - 2) * kSpacing;
+        const float want = std::clamp((centre - 540.0f) / travel, 0.0f, 1.0f);
+        EXPECT_NEAR(fresh->ScrollSpring().Target(), want, 1e-6f);
+        EXPECT_NEAR(freshScroll->HorizontalNormalizedPosition(), want, 1e-3f);
+        if (chosen == 1) {
+            // The first swatch, ring included, lies wholly inside the viewport.
+            const Rect viewport = RectTransform::Of(freshScroll->viewport.Get())->ScreenRect();
+            const Rect first = RectTransform::Of(fresh->GetItem(1)->GetNode())->ScreenRect();
+            EXPECT_GE(first.x, viewport.x + 0.5f * kPad - 0.5f);
+            EXPECT_NEAR(first.x - viewport.x, 0.5f * kPad, 0.5f) << "the padding, in 540-wide pixels";
+        }
+        DestroyImmediate(canvas);
+    }
+}
+
 TEST_F(PalettesViewTest, ScrollTargetCentresTheSwatchWithinTheEnds) {
     Init(12);   // content 2192 wide in a 1080 strip
     struct Case {
