@@ -145,6 +145,19 @@ void PalettesView::SetDone(int32_t palette) {
     if (PaletteItem* item = GetItem(palette)) item->SetDone();
 }
 
+PaletteItem* PalettesView::CurrentItem() const {
+    for (int32_t p = 1; p <= ItemCount(); ++p) {
+        PaletteItem* item = GetItem(p);
+        const Toggle* toggle = item ? item->m_Toggle.Get() : nullptr;
+        if (toggle && toggle->IsOn()) return item;
+    }
+    return nullptr;
+}
+
+void PalettesView::ShakeCurrent() {
+    if (PaletteItem* item = CurrentItem()) item->Shake();
+}
+
 void PalettesView::Update() {
     // The strip changed width under a running aim (built before its canvas met
     // the screen, or a resized window): aim again with the width it has now.
