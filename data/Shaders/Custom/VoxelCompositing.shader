@@ -65,6 +65,10 @@ flat in vec3 v_Corner;
 flat in vec3 v_ObjectNormal;
 flat in int v_State;
 
+float NumberCoverage(vec2 cellIndex, vec2 local, vec2 grid, vec2 margin) {
+    return texture(_SecondTex, (cellIndex + clamp(local, margin, 1.0 - margin)) / grid).a;
+}
+
 void main() {
     vec3 base = texture(_MainTex, v_UV).rgb;
     vec3 light = VoxelLight(normalize(v_Normal));
@@ -85,9 +89,19 @@ void main() {
 
     // The number: sampled inside its own cell only, so neighbours never bleed in.
     vec2 margin = 0.5 * _SecondTex_TexelSize.xy * grid;
-    vec2 atlasUV = (cellIndex + clamp(local, margin, 1.0 - margin)) / grid;
-    float coverage = texture(_SecondTex, atlasUV).a;
-    float numberAlpha = coverage * smoothstep(0.0, 1.0, enlarge);
+    float coverage = NumberCoverage(cellIndex, local, grid, margin);
+    float fade = smoothstep(0.0, 1.0, enlarge);
+    // A halo around the digits (the coverage spread a little each way), in
+    // a colour far from the number's, where the face alone would leave the
+    // number short of 4.5:1: dark colours, faces turned away from the light.
+    float halo = coverage;
+    if (fade > 0.0) {
+        const float r = 0.035;   // in cell widths
+        const vec2 around[8] = vec2[8](vec2(r, 0.0), vec2(-r, 0.0), vec2(0.0, r), vec2(0.0, -r),
+                                       vec2(0.7 * r, 0.7 * r), vec2(-0.7 * r, 0.7 * r),
+                                       vec2(0.7 * r, -0.7 * r), vec2(-0.7 * r, -0.7 * r));
+        for (int i = 0; i < 8; ++i) halo = max(halo, NumberCoverage(cellIndex, local + around[i], grid, margin));
+    }
 
     // Unfilled: a pale, desaturated version of the colour, paler still when
     // zoomed in so the numbers stand out.
@@ -95,10 +109,12 @@ void main() {
     vec3 pastel = mix(base, grey, 0.4);
     vec3 face = mix(pastel, vec3(1.0), mix(0.38, 0.6, enlarge));
     vec3 numberColor = _NumberColor.rgb;
+    vec3 haloColor = mix(face, vec3(1.0), 0.7);
     if (v_State == 2) {
         // Current palette: a cool, darker tile with a light number, visible at every zoom.
         face = mix(face, _HighlightColor.rgb, 0.8);
         numberColor = vec3(0.97, 0.97, 1.0);
+        haloColor = _HighlightColor.rgb * 0.55;
     }
     face *= 1.0 - VoxelEdgeShade(edge, mix(0.10, 0.18, enlarge), 0.04);
 
@@ -107,6 +123,10 @@ void main() {
     // one that faces it.
     vec3 faceLight = mix(vec3(1.0), light, 0.7);
     vec3 numberLight = mix(vec3(1.0), light, 0.3);
-    vec3 c = mix(face * faceLight, numberColor * numberLight, numberAlpha);
+    vec3 litFace = face * faceLight;
+    vec3 litNumber = numberColor * numberLight;
+    float haloNeed = 1.0 - smoothstep(4.5, 6.0, Contrast(litFace, litNumber));
+    vec3 c = mix(litFace, haloColor * numberLight, halo * fade * haloNeed);
+    c = mix(c, litNumber, coverage * fade);
     out_Color = vec4(c, 1.0);
 }
