@@ -423,6 +423,11 @@ void TriangleBVH::Clear() {
     mBuilt = false;
 }
 
+size_t TriangleBVH::MemoryBytes() const {
+    return mNodes.capacity() * sizeof(Node) + mBlocks.capacity() * sizeof(Block) +
+           mBlockInfo.capacity() * sizeof(BlockInfo);
+}
+
 void TriangleBVH::Build(std::span<const Vector3> positions, std::span<const uint32_t> indices) {
     Clear();
     mBuilt = true;

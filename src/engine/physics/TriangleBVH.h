@@ -56,6 +56,7 @@ public:
     bool IsBuilt() const { return mBuilt; }
     size_t TriangleCount() const { return mTriangleCount; }  // hittable triangles
     size_t NodeCount() const { return mNodes.size(); }
+    size_t MemoryBytes() const;  // what the hierarchy holds on the heap
 
 private:
     // Four-wide node, boxes as structure of arrays so one SIMD slab test
