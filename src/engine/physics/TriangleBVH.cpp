@@ -7,8 +7,15 @@
 #include <limits>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KUBRIN_BVH_X86 1
+#endif
+
+// Eight-float vectors never cross a call between kernels (all but a
+// kernel's Cast is inlined), so how they would pass without AVX does not matter.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 namespace kubrin {
@@ -18,7 +25,7 @@ namespace {
 // Barycentric tolerance, relative to the triangle: wide enough to close the
 // rounding gap along shared edges, far too small to be seen.
 constexpr float kEdgeTolerance = 1e-5f;
-constexpr uint32_t kMaxLeafQuads = 8;  // two blocks of four
+constexpr uint32_t kMaxLeafQuads = 4;  // one block: eight-wide nodes stay full
 constexpr int kBins = 16;
 constexpr int kStackSize = 128;
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -30,6 +37,8 @@ constexpr float kBlockCost = 1.0f;
 // Four-lane vectors (GCC/Clang vector extensions: SSE on x86, NEON on ARM).
 using F4 = float __attribute__((vector_size(16)));
 using I4 = int32_t __attribute__((vector_size(16)));
+using F8 = float __attribute__((vector_size(32)));  // two SSE registers without AVX
+using I8 = int32_t __attribute__((vector_size(32)));
 inline F4 Min4(F4 a, F4 b) { return a < b ? a : b; }
 inline F4 Max4(F4 a, F4 b) { return a > b ? a : b; }
 inline F4 Splat(float x) { return F4{x, x, x, x}; }
@@ -38,7 +47,7 @@ inline F4 Load(const float* p) {
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-inline unsigned MoveMask(I4 m) {
+inline unsigned MoveMask4(I4 m) {
 #if defined(__SSE2__)
     return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(m))));
 #else
@@ -246,33 +255,6 @@ void BuildBinary(std::vector<PrimRef>& refs, std::vector<PrimRef>& scratch, std:
 
 // [SECTION] Cast
 
-struct PreparedRay {
-    F4 o[3], d[3];
-    F4 nd[3];    // -d: the front-face determinant is nd . normal
-    F4 inv[3];
-    F4 oInv[3];  // o * inv: a slab distance is one multiply and one subtract
-    int near[3];  // float offset in a Node of the near planes per axis (minX.. or maxX..)
-    int far[3];
-};
-
-inline void PrepareRay(const Vector3& origin, const Vector3& direction, PreparedRay& r) {
-    const float o[3] = {origin.x, origin.y, origin.z};
-    const float d[3] = {direction.x, direction.y, direction.z};
-    for (int k = 0; k < 3; ++k) {
-        r.o[k] = Splat(o[k]);
-        r.d[k] = Splat(d[k]);
-        r.nd[k] = Splat(-d[k]);
-        // A zero component would give 0 * inf = NaN on a slab through the
-        // origin; a huge finite reciprocal keeps the slab test defined.
-        const float dk = std::fabs(d[k]) < 1e-30f ? std::copysign(1e-30f, d[k]) : d[k];
-        const float inv = 1.0f / dk;
-        r.inv[k] = Splat(inv);
-        r.oInv[k] = Splat(o[k] * inv);
-        r.near[k] = 4 * k + (inv >= 0 ? 0 : 12);
-        r.far[k] = 4 * k + (inv >= 0 ? 12 : 0);
-    }
-}
-
 // Nearest hit so far: the block and slot (lane, + 4 for a quad's second
 // triangle) it is in, with barycentrics in the block's vertex order.
 struct BestHit {
@@ -282,120 +264,15 @@ struct BestHit {
     float u = 0, v = 0;
 };
 
-// The 24 orders of a node's four children, nearest first, two bits a child.
-struct Orders {
-    uint8_t order[24];
-    // What a node visit does for order p and hit mask m: steps[p][m] holds
-    // the nearest child (bits 0-1), how many others wait (bits 2-3), the
-    // children to stack farthest first (bits 4-5, 6-7, 8-9), or kNone.
-    uint16_t steps[24][16];
-    static constexpr uint16_t kNone = 0x8000;
-    constexpr Orders() : order(), steps() {
-        int n = 0;
-        for (unsigned a = 0; a < 4; ++a)
-            for (unsigned b = 0; b < 4; ++b)
-                for (unsigned c = 0; c < 4; ++c)
-                    for (unsigned d = 0; d < 4; ++d) {
-                        if (a == b || a == c || a == d || b == c || b == d || c == d) continue;
-                        const unsigned slots[4] = {a, b, c, d};
-                        order[n] = static_cast<uint8_t>(a | b << 2 | c << 4 | d << 6);
-                        for (unsigned mask = 0; mask < 16; ++mask) {
-                            unsigned hit[4], count = 0;
-                            for (unsigned k = 0; k < 4; ++k)
-                                if (mask >> slots[k] & 1) hit[count++] = slots[k];
-                            if (count == 0) {
-                                steps[n][mask] = kNone;
-                                continue;
-                            }
-                            unsigned step = hit[0] | (count - 1) << 2;
-                            for (unsigned k = 1; k < count; ++k) step |= hit[count - k] << (2 + 2 * k);
-                            steps[n][mask] = static_cast<uint16_t>(step);
-                        }
-                        ++n;
-                    }
-    }
-    uint8_t Index(unsigned near2far) const {
-        for (uint8_t p = 0; p < 24; ++p)
-            if (order[p] == near2far) return p;
-        return 0;
-    }
+// A node waiting on the traversal stack: its child word and entry distance.
+struct Entry {
+    uint32_t word;
+    float t;
 };
-constexpr Orders kOrders;
 
 }  // namespace
 
 struct TriangleBVH::Impl {
-    // Slab test of the four children: bit i set when child i is entered
-    // within [0, maxT], t[i] its entry distance.
-    static unsigned EnterChildren(const Node& n, const PreparedRay& r, float maxT, F4& t) {
-        const float* f = n.minX;
-        const F4 t0x = Load(f + r.near[0]) * r.inv[0] - r.oInv[0];
-        const F4 t0y = Load(f + r.near[1]) * r.inv[1] - r.oInv[1];
-        const F4 t0z = Load(f + r.near[2]) * r.inv[2] - r.oInv[2];
-        const F4 t1x = Load(f + r.far[0]) * r.inv[0] - r.oInv[0];
-        const F4 t1y = Load(f + r.far[1]) * r.inv[1] - r.oInv[1];
-        const F4 t1z = Load(f + r.far[2]) * r.inv[2] - r.oInv[2];
-        const F4 t0 = Max4(Max4(t0x, t0y), Max4(t0z, Splat(0)));
-        const F4 t1 = Min4(Min4(t1x, t1y), Min4(t1z, Splat(maxT)));
-        t = t0;
-        return MoveMask(t0 <= t1);
-    }
-
-    // Front-face test of the eight triangles of a block. With s = o - p0 and
-    // c = s x d shared by both triangles of a quad, the Moeller-Trumbore
-    // terms of triangle (p0, p0 + e, p0 + f) are det = -d . (e x f) (positive
-    // exactly when the ray travels against the front normal), u = f . c,
-    // v = -(e . c) and t = s . (e x f) / det. The quad's diagonal e2 gives
-    // the first triangle's u and the negated v of the second, so a ray along
-    // it cannot slip between the two.
-    __attribute__((always_inline)) static void IntersectBlock(const Block& b, uint32_t blockIndex,
-                                                              const BlockInfo* info, const PreparedRay& r,
-                                                              BestHit& best) {
-        const F4 sx = r.o[0] - Load(b.p0[0]), sy = r.o[1] - Load(b.p0[1]), sz = r.o[2] - Load(b.p0[2]);
-        const F4 cx = sy * r.d[2] - sz * r.d[1];
-        const F4 cy = sz * r.d[0] - sx * r.d[2];
-        const F4 cz = sx * r.d[1] - sy * r.d[0];
-        const F4 e1x = Load(b.e1[0]), e1y = Load(b.e1[1]), e1z = Load(b.e1[2]);
-        const F4 e2x = Load(b.e2[0]), e2y = Load(b.e2[1]), e2z = Load(b.e2[2]);
-        const F4 e3x = Load(b.e3[0]), e3y = Load(b.e3[1]), e3z = Load(b.e3[2]);
-        const F4 k1 = e1x * cx + e1y * cy + e1z * cz;
-        const F4 k2 = e2x * cx + e2y * cy + e2z * cz;
-        const F4 k3 = e3x * cx + e3y * cy + e3z * cz;
-        const F4 nax = e1y * e2z - e1z * e2y, nay = e1z * e2x - e1x * e2z, naz = e1x * e2y - e1y * e2x;
-        const F4 nbx = e2y * e3z - e2z * e3y, nby = e2z * e3x - e2x * e3z, nbz = e2x * e3y - e2y * e3x;
-        const F4 detA = r.nd[0] * nax + r.nd[1] * nay + r.nd[2] * naz;
-        const F4 detB = r.nd[0] * nbx + r.nd[1] * nby + r.nd[2] * nbz;
-        const F4 uA = k2, vA = -k1, uB = k3, vB = -k2;
-        const F4 tnA = sx * nax + sy * nay + sz * naz;
-        const F4 tnB = sx * nbx + sy * nby + sz * nbz;
-        // Candidates without a division: tn <= best.t * det, widened by a
-        // few ulps (and the smallest normal, for denormal products) so it
-        // keeps every triangle whose t = tn / det is at most best.t.
-        const F4 zero = Splat(0), slack = Splat(1 + 0x1p-21f), tiny = Splat(0x1p-126f), bestT = Splat(best.t);
-        const F4 tolA = detA * kEdgeTolerance, tolB = detB * kEdgeTolerance;
-        const I4 okA = (detA > zero) & (uA >= -tolA) & (vA >= -tolA) & (uA + vA <= detA + tolA) & (tnA >= zero) &
-                       (tnA <= bestT * detA * slack + tiny);
-        const I4 okB = (detB > zero) & (uB >= -tolB) & (vB >= -tolB) & (uB + vB <= detB + tolB) & (tnB >= zero) &
-                       (tnB <= bestT * detB * slack + tiny);
-        unsigned mask = MoveMask(okA) | MoveMask(okB) << 4;
-        while (mask) {
-            const unsigned slot = static_cast<unsigned>(std::countr_zero(mask));
-            mask &= mask - 1;
-            const unsigned lane = slot & 3;
-            const bool second = slot >= 4;
-            const float det = second ? detB[lane] : detA[lane];
-            const float t = (second ? tnB[lane] : tnA[lane]) / det;
-            if (t < best.t || (t == best.t && info[blockIndex].index[slot] < BestIndex(best, info))) {
-                __builtin_prefetch(info + blockIndex);  // read once the cast ends
-                best.t = t;
-                best.block = blockIndex;
-                best.slot = slot;
-                best.u = (second ? uB[lane] : uA[lane]) / det;
-                best.v = (second ? vB[lane] : vA[lane]) / det;
-            }
-        }
-    }
-
     static uint32_t BestIndex(const BestHit& best, const BlockInfo* info) {
         return best.block == kEmpty ? kEmpty : info[best.block].index[best.slot];
     }
@@ -412,7 +289,41 @@ struct TriangleBVH::Impl {
         hit.v = w[(2 + 3 - rotation) % 3];
         return true;
     }
+
+#define KUBRIN_BVH_KERNEL Baseline
+#define KUBRIN_BVH_TARGET
+#define KUBRIN_BVH_FMA 0
+#include "engine/physics/TriangleBVHKernel.inc"
+#undef KUBRIN_BVH_KERNEL
+#undef KUBRIN_BVH_TARGET
+#undef KUBRIN_BVH_FMA
+
+#if KUBRIN_BVH_X86
+#define KUBRIN_BVH_KERNEL Avx2
+#define KUBRIN_BVH_TARGET __attribute__((target("avx2,fma")))
+#define KUBRIN_BVH_FMA 1
+#include "engine/physics/TriangleBVHKernel.inc"
+#undef KUBRIN_BVH_KERNEL
+#undef KUBRIN_BVH_TARGET
+#undef KUBRIN_BVH_FMA
+#endif
 };
+
+namespace {
+
+bool DetectAvx2() {
+#if KUBRIN_BVH_X86
+    __builtin_cpu_init();  // may run before the library's own constructor
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+    return false;
+#endif
+}
+const bool kHasAvx2 = DetectAvx2();
+
+}  // namespace
+
+bool TriangleBVH::Supports(Kernel kernel) { return kernel == Kernel::Baseline || kHasAvx2; }
 
 void TriangleBVH::Clear() {
     mNodes.clear();
@@ -540,9 +451,7 @@ void TriangleBVH::Build(std::span<const Vector3> positions, std::span<const uint
                 const Quad& q = quads[src[start + lane].Id()];
                 for (int k = 0; k < 3; ++k) {
                     block.p0[k][lane] = q.p[0][k];
-                    block.e1[k][lane] = q.p[1][k] - q.p[0][k];
-                    block.e2[k][lane] = q.p[2][k] - q.p[0][k];
-                    block.e3[k][lane] = q.p[3][k] - q.p[0][k];
+                    for (int e = 0; e < 3; ++e) block.e[k][4 * e + lane] = q.p[e + 1][k] - q.p[0][k];
                 }
                 for (int h = 0; h < 2; ++h) {
                     info.index[lane + 4 * h] = q.index[h];
@@ -559,9 +468,9 @@ void TriangleBVH::Build(std::span<const Vector3> positions, std::span<const uint
         return;
     }
 
-    // Collapse: each four-wide node takes a binary node's children and keeps
-    // opening its largest inner child until it has four.
-    mNodes.reserve(binary.size() / 3 + 1);
+    // Collapse: each eight-wide node takes a binary node's children and
+    // keeps opening its largest inner child until it has eight.
+    mNodes.reserve(binary.size() / 6 + 1);
     struct Job {
         uint32_t binary;
         uint32_t wide;
@@ -573,9 +482,9 @@ void TriangleBVH::Build(std::span<const Vector3> positions, std::span<const uint
     while (!jobs.empty()) {
         const Job job = jobs.back();
         jobs.pop_back();
-        uint32_t kids[4] = {binary[job.binary].first, binary[job.binary].first + 1, 0, 0};
+        uint32_t kids[8] = {binary[job.binary].first, binary[job.binary].first + 1};
         int count = 2;
-        while (count < 4) {
+        while (count < 8) {
             int open = -1;
             float area = -1;
             for (int i = 0; i < count; ++i) {
@@ -587,37 +496,16 @@ void TriangleBVH::Build(std::span<const Vector3> positions, std::span<const uint
             kids[open] = firstChild;
             kids[count++] = firstChild + 1;
         }
-        Node node{};
-        // Near-to-far order per octant: the binary splits this node was
-        // collapsed from, each taken near side first.
-        for (unsigned octant = 0; octant < 8; ++octant) {
-            unsigned order = 0, placed = 0;
-            uint32_t pending[4] = {job.binary};
-            int depth = 1;
-            while (depth > 0) {
-                const uint32_t b = pending[--depth];
-                const int slot = static_cast<int>(std::find(kids, kids + count, b) - kids);
-                if (slot < count) {
-                    order |= static_cast<unsigned>(slot) << (2 * placed++);
-                    continue;
-                }
-                const bool negative = (octant >> binary[b].axis) & 1;
-                pending[depth++] = binary[b].first + (negative ? 0 : 1);  // far side, taken second
-                pending[depth++] = binary[b].first + (negative ? 1 : 0);
-            }
-            for (unsigned slot = static_cast<unsigned>(count); slot < 4; ++slot) order |= slot << (2 * placed++);
-            node.order[octant] = kOrders.Index(order);
-        }
-        for (int i = 0; i < 4; ++i) {
+        Node node;
+        for (int i = 0; i < 8; ++i) {
             if (i >= count) {
-                node.minX[i] = node.minY[i] = node.minZ[i] = kInf;
-                node.maxX[i] = node.maxY[i] = node.maxZ[i] = -kInf;
+                // An empty box: every ray misses it.
+                for (int k = 0; k < 3; ++k) node.bounds[k][i] = kInf, node.bounds[3 + k][i] = -kInf;
                 node.child[i] = kEmpty;
                 continue;
             }
             const BinaryNode& b = binary[kids[i]];
-            node.minX[i] = b.box.min[0], node.minY[i] = b.box.min[1], node.minZ[i] = b.box.min[2];
-            node.maxX[i] = b.box.max[0], node.maxY[i] = b.box.max[1], node.maxZ[i] = b.box.max[2];
+            for (int k = 0; k < 3; ++k) node.bounds[k][i] = b.box.min[k], node.bounds[3 + k][i] = b.box.max[k];
             if (b.count != 0) {
                 node.child[i] = emitLeaf(b);
             } else {
@@ -631,78 +519,25 @@ void TriangleBVH::Build(std::span<const Vector3> positions, std::span<const uint
 }
 
 bool TriangleBVH::Cast(const Vector3& origin, const Vector3& direction, float maxT, TriangleHit& hit) const {
-    if (mRoot == kEmpty || !(maxT >= 0)) return false;
-    PreparedRay r;
-    PrepareRay(origin, direction, r);
-    BestHit best;
-    best.t = maxT;
+    return Cast(kHasAvx2 ? Kernel::Avx2 : Kernel::Baseline, origin, direction, maxT, hit);
+}
 
-    struct Entry {
-        uint32_t word;
-        float t;
-    };
-    Entry stack[kStackSize];
-    int top = 0;
-    const Node* nodes = mNodes.data();
-    const Block* blocks = mBlocks.data();
-    const BlockInfo* info = mBlockInfo.data();
-    const unsigned octant = (direction.x < 0 ? 1u : 0u) | (direction.y < 0 ? 2u : 0u) | (direction.z < 0 ? 4u : 0u);
-    uint32_t current = mRoot;
-    for (;;) {
-        if (current & kLeafBit) {
-            const uint32_t first = (current & ~kLeafBit) >> 3;
-            const uint32_t last = first + (current & 7u);
-            for (uint32_t i = first; i <= last; ++i) Impl::IntersectBlock(blocks[i], i, info, r, best);
-        } else {
-            const Node& node = nodes[current];
-            F4 t;
-            const unsigned mask = Impl::EnterChildren(node, r, best.t, t);
-            // The nearest child entered goes on, the others wait on the
-            // stack farthest first: a table lookup instead of branches on
-            // how many children the ray enters.
-            const unsigned step = kOrders.steps[node.order[octant]][mask];
-            if (!(step & Orders::kNone)) {
-                if (top + 3 > kStackSize) return CastBruteForce(origin, direction, maxT, hit);
-                // Stack entries (child word, entry distance) of all four
-                // children in two vector stores, then the ones that wait.
-                alignas(16) Entry entries[4];
-                I4 words;
-                std::memcpy(&words, node.child, sizeof words);
-                const I4 lo = __builtin_shufflevector(words, reinterpret_cast<I4>(t), 0, 4, 1, 5);
-                const I4 hi = __builtin_shufflevector(words, reinterpret_cast<I4>(t), 2, 6, 3, 7);
-                std::memcpy(entries, &lo, sizeof lo);
-                std::memcpy(entries + 2, &hi, sizeof hi);
-                stack[top] = entries[(step >> 4) & 3];
-                stack[top + 1] = entries[(step >> 6) & 3];
-                stack[top + 2] = entries[(step >> 8) & 3];  // above the top unless three wait
-                top += (step >> 2) & 3;
-                current = node.child[step & 3];
-                continue;
-            }
-        }
-        // Resume with the nearest pending node that can still beat the best hit.
-        for (;;) {
-            if (top == 0) return Impl::Report(best, info, hit);
-            const Entry e = stack[--top];
-            if (e.t <= best.t) {
-                current = e.word;
-                break;
-            }
-        }
-    }
+bool TriangleBVH::Cast(Kernel kernel, const Vector3& origin, const Vector3& direction, float maxT,
+                       TriangleHit& hit) const {
+    if (mRoot == kEmpty || !(maxT >= 0)) return false;
+#if KUBRIN_BVH_X86
+    if (kernel == Kernel::Avx2 && kHasAvx2) return Impl::Avx2::Cast(*this, origin, direction, maxT, hit);
+#endif
+    return Impl::Baseline::Cast(*this, origin, direction, maxT, hit);
 }
 
 bool TriangleBVH::CastBruteForce(const Vector3& origin, const Vector3& direction, float maxT,
                                  TriangleHit& hit) const {
     if (!(maxT >= 0)) return false;
-    PreparedRay r;
-    PrepareRay(origin, direction, r);
-    BestHit best;
-    best.t = maxT;
-    const BlockInfo* info = mBlockInfo.data();
-    for (size_t i = 0; i < mBlocks.size(); ++i)
-        Impl::IntersectBlock(mBlocks[i], static_cast<uint32_t>(i), info, r, best);
-    return Impl::Report(best, info, hit);
+#if KUBRIN_BVH_X86
+    if (kHasAvx2) return Impl::Avx2::CastBruteForce(*this, origin, direction, maxT, hit);
+#endif
+    return Impl::Baseline::CastBruteForce(*this, origin, direction, maxT, hit);
 }
 
 }  // namespace kubrin
