@@ -497,6 +497,27 @@ void TriangleBVH::Build(std::span<const Vector3> positions, std::span<const uint
             kids[count++] = firstChild + 1;
         }
         Node node;
+        // Near-to-far order per octant: the binary splits this node was
+        // collapsed from, each taken near side first.
+        for (unsigned octant = 0; octant < 8; ++octant) {
+            uint32_t order = 0;
+            unsigned placed = 0;
+            uint32_t pending[8] = {job.binary};
+            int depth = 1;
+            while (depth > 0) {
+                const uint32_t b = pending[--depth];
+                const int slot = static_cast<int>(std::find(kids, kids + count, b) - kids);
+                if (slot < count) {
+                    order |= static_cast<uint32_t>(slot) << (3 * placed++);
+                    continue;
+                }
+                const bool negative = (octant >> binary[b].axis) & 1;
+                pending[depth++] = binary[b].first + (negative ? 0 : 1);  // far side, taken second
+                pending[depth++] = binary[b].first + (negative ? 1 : 0);
+            }
+            for (unsigned slot = static_cast<unsigned>(count); slot < 8; ++slot) order |= slot << (3 * placed++);
+            node.order[octant] = order;
+        }
         for (int i = 0; i < 8; ++i) {
             if (i >= count) {
                 // An empty box: every ray misses it.

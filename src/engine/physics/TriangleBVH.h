@@ -70,9 +70,13 @@ private:
     // covers all eight children: bounds[k][i] is child i's minimum on axis k
     // and bounds[3 + k][i] its maximum. child[i] is an inner node's index, a
     // leaf word (kLeafBit | first block << 3 | (blocks - 1)) or kEmpty.
+    // order[octant] lists the children near to far for rays of that octant
+    // (bit 0, 1, 2: negative x, y, z), three bits a child, nearest lowest.
+    // Four cache lines.
     struct alignas(64) Node {
         float bounds[6][8];
         uint32_t child[8];
+        uint32_t order[8];
     };
     // Four quads prepared for one SIMD test: quad i holds the triangles
     // (p0, p0 + e1, p0 + e2) and (p0, p0 + e2, p0 + e3), two triangles of the
