@@ -270,6 +270,20 @@ struct Entry {
     float t;
 };
 
+// For each set of ranks (bit j: the child j-th nearest), the ranks in it
+// farthest first, three bits each: the order they go on the stack.
+struct Pack {
+    uint32_t slots[256];
+    constexpr Pack() : slots() {
+        for (unsigned m = 0; m < 256; ++m) {
+            unsigned placed = 0;
+            for (int j = 7; j >= 0; --j)
+                if (m >> j & 1) slots[m] |= static_cast<uint32_t>(j) << (3 * placed++);
+        }
+    }
+};
+constexpr Pack kPack;
+
 }  // namespace
 
 struct TriangleBVH::Impl {
