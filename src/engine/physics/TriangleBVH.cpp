@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -117,8 +118,8 @@ struct BuildJob {
 // Binned SAH into a binary tree whose leaves hold at most kMaxLeafQuads
 // primitives. Each split copies its range into the other buffer, so
 // partitioning is branch-free.
-void BuildBinary(std::vector<PrimRef>& refs, std::vector<PrimRef>& scratch, std::vector<BinaryNode>& nodes) {
-    PrimRef* const buffers[2] = {refs.data(), scratch.data()};
+void BuildBinary(std::vector<PrimRef>& refs, PrimRef* scratch, std::vector<BinaryNode>& nodes) {
+    PrimRef* const buffers[2] = {refs.data(), scratch};
     const uint32_t count = static_cast<uint32_t>(refs.size());
     nodes.reserve(count / 2 + 16);
     Box root, rootCentroids;
@@ -141,6 +142,7 @@ void BuildBinary(std::vector<PrimRef>& refs, std::vector<PrimRef>& scratch, std:
         // One block is a leaf: a split costs a node visit more than that.
         if (n <= 4 && kBlockCost <= kNodeCost) continue;
         PrimRef* src = buffers[parent.buffer];
+
 
         // Small nodes get fewer bins: the plane sweep would cost more than
         // binning their few primitives.
@@ -256,12 +258,13 @@ void BuildBinary(std::vector<PrimRef>& refs, std::vector<PrimRef>& scratch, std:
 // [SECTION] Cast
 
 // Nearest hit so far: the block and slot (lane, + 4 for a quad's second
-// triangle) it is in, with barycentrics in the block's vertex order.
+// triangle) it is in, with barycentrics in the block's vertex order still
+// to be divided by det (only the final hit needs them).
 struct BestHit {
     float t;
     uint32_t block = kEmpty;
     uint32_t slot = 0;
-    float u = 0, v = 0;
+    float u = 0, v = 0, det = 1;
 };
 
 // A node waiting on the traversal stack: its child word and entry distance.
@@ -297,7 +300,8 @@ struct TriangleBVH::Impl {
         hit.triangle = i.index[best.slot];
         hit.t = best.t;
         // Weights of the block's vertices, handed back in the triangle's own order.
-        const float w[3] = {1 - best.u - best.v, best.u, best.v};
+        const float u = best.u / best.det, v = best.v / best.det;
+        const float w[3] = {1 - u - v, u, v};
         const unsigned rotation = i.rotation[best.slot];
         hit.u = w[(1 + 3 - rotation) % 3];
         hit.v = w[(2 + 3 - rotation) % 3];
@@ -445,22 +449,29 @@ void TriangleBVH::Build(std::span<const Vector3> positions, std::span<const uint
     }
     if (refs.empty()) return;
 
-    std::vector<PrimRef> scratch(refs.size());
+    // Only ever written before it is read: left uninitialised (PrimRef is
+    // trivially copyable, so the allocation holds its objects implicitly).
+    struct Release {
+        PrimRef* p;
+        size_t n;
+        ~Release() { std::allocator<PrimRef>().deallocate(p, n); }
+    } scratch{std::allocator<PrimRef>().allocate(refs.size()), refs.size()};
     std::vector<BinaryNode> binary;
-    BuildBinary(refs, scratch, binary);
-    const PrimRef* buffers[2] = {refs.data(), scratch.data()};
+    BuildBinary(refs, scratch.p, binary);
+    const PrimRef* buffers[2] = {refs.data(), scratch.p};
 
     // A binary leaf becomes one or two blocks of four quads.
-    mBlocks.reserve(refs.size() / 3 + 1);
-    mBlockInfo.reserve(refs.size() / 3 + 1);
+    size_t blockCount = 0;
+    for (const BinaryNode& b : binary) blockCount += Blocks(b.count);  // inner nodes count 0
+    mBlocks.reserve(blockCount);
+    mBlockInfo.reserve(blockCount);
     auto emitLeaf = [&](const BinaryNode& leaf) {
         const uint32_t firstBlock = static_cast<uint32_t>(mBlocks.size());
         const PrimRef* src = buffers[leaf.buffer] + leaf.first;
         for (uint32_t start = 0; start < leaf.count; start += 4) {
-            Block block{};  // unused lanes all zero: never hit
-            BlockInfo info;
+            Block& block = mBlocks.emplace_back();  // unused lanes all zero: never hit
+            BlockInfo& info = mBlockInfo.emplace_back();
             std::fill(std::begin(info.index), std::end(info.index), kEmpty);
-            std::fill(std::begin(info.rotation), std::end(info.rotation), uint8_t{0});
             for (uint32_t lane = 0; lane < 4 && start + lane < leaf.count; ++lane) {
                 const Quad& q = quads[src[start + lane].Id()];
                 for (int k = 0; k < 3; ++k) {
@@ -472,8 +483,6 @@ void TriangleBVH::Build(std::span<const Vector3> positions, std::span<const uint
                     info.rotation[lane + 4 * h] = q.rotation[h];
                 }
             }
-            mBlocks.push_back(block);
-            mBlockInfo.push_back(info);
         }
         return kLeafBit | firstBlock << 3 | (Blocks(leaf.count) - 1);
     };
@@ -497,39 +506,58 @@ void TriangleBVH::Build(std::span<const Vector3> positions, std::span<const uint
         const Job job = jobs.back();
         jobs.pop_back();
         uint32_t kids[8] = {binary[job.binary].first, binary[job.binary].first + 1};
+        float area[8];  // an inner kid's half area, -1 for a leaf
+        for (int i = 0; i < 2; ++i) area[i] = binary[kids[i]].count == 0 ? binary[kids[i]].box.HalfArea() : -1;
+        // The binary splits opened here, as a small tree whose leaves are
+        // the node's slots: element e >= 0 is slot e, e < 0 split ~e.
+        struct Split {
+            uint32_t axis;
+            int8_t side[2];  // toward -axis, toward +axis
+        };
+        Split splits[7] = {{binary[job.binary].axis, {0, 1}}};
+        int splitCount = 1;
+        int8_t holder[8][2] = {{0, 0}, {0, 1}};  // where each slot hangs: split, side
         int count = 2;
         while (count < 8) {
             int open = -1;
-            float area = -1;
-            for (int i = 0; i < count; ++i) {
-                const BinaryNode& b = binary[kids[i]];
-                if (b.count == 0 && b.box.HalfArea() > area) area = b.box.HalfArea(), open = i;
-            }
+            float largest = -1;
+            for (int i = 0; i < count; ++i)
+                if (area[i] > largest) largest = area[i], open = i;
             if (open < 0) break;
-            const uint32_t firstChild = binary[kids[open]].first;
-            kids[open] = firstChild;
-            kids[count++] = firstChild + 1;
+            const BinaryNode& opened = binary[kids[open]];
+            const int8_t split = static_cast<int8_t>(splitCount++);
+            splits[split] = {opened.axis, {static_cast<int8_t>(open), static_cast<int8_t>(count)}};
+            splits[holder[open][0]].side[holder[open][1]] = static_cast<int8_t>(~split);
+            holder[open][0] = holder[count][0] = split;
+            holder[open][1] = 0, holder[count][1] = 1;
+            kids[open] = opened.first;
+            kids[count] = opened.first + 1;
+            for (int i : {open, count}) area[i] = binary[kids[i]].count == 0 ? binary[kids[i]].box.HalfArea() : -1;
+            ++count;
         }
         Node node;
-        // Near-to-far order per octant: the binary splits this node was
-        // collapsed from, each taken near side first.
-        for (unsigned octant = 0; octant < 8; ++octant) {
-            uint32_t order = 0;
-            unsigned placed = 0;
-            uint32_t pending[8] = {job.binary};
-            int depth = 1;
-            while (depth > 0) {
-                const uint32_t b = pending[--depth];
-                const int slot = static_cast<int>(std::find(kids, kids + count, b) - kids);
-                if (slot < count) {
-                    order |= static_cast<uint32_t>(slot) << (3 * placed++);
-                    continue;
-                }
-                const bool negative = (octant >> binary[b].axis) & 1;
-                pending[depth++] = binary[b].first + (negative ? 0 : 1);  // far side, taken second
-                pending[depth++] = binary[b].first + (negative ? 1 : 0);
+        // Near-to-far order per octant: the splits this node was collapsed
+        // from, each taken near side first. A split's order is its near
+        // side's followed by its far side's; splits only open later ones,
+        // so going backwards finds both sides done.
+        uint32_t sequence[7][8];  // per split and octant: slots, three bits each
+        unsigned length[7];
+        for (int split = splitCount - 1; split >= 0; --split) {
+            const Split& sp = splits[split];
+            unsigned sideLength[2];
+            for (int h = 0; h < 2; ++h) sideLength[h] = sp.side[h] >= 0 ? 1 : length[~sp.side[h]];
+            length[split] = sideLength[0] + sideLength[1];
+            for (unsigned octant = 0; octant < 8; ++octant) {
+                const unsigned nearSide = (octant >> sp.axis) & 1;  // the +axis side is near for a ray going -axis
+                uint32_t part[2];
+                for (int h = 0; h < 2; ++h)
+                    part[h] = sp.side[h] >= 0 ? static_cast<uint32_t>(sp.side[h]) : sequence[~sp.side[h]][octant];
+                sequence[split][octant] = part[nearSide] | part[nearSide ^ 1] << (3 * sideLength[nearSide]);
             }
-            for (unsigned slot = static_cast<unsigned>(count); slot < 8; ++slot) order |= slot << (3 * placed++);
+        }
+        for (unsigned octant = 0; octant < 8; ++octant) {
+            uint32_t order = sequence[0][octant];
+            for (unsigned slot = static_cast<unsigned>(count); slot < 8; ++slot) order |= slot << (3 * slot);
             node.order[octant] = order;
         }
         for (int i = 0; i < 8; ++i) {
