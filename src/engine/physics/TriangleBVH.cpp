@@ -26,14 +26,10 @@ namespace {
 // Barycentric tolerance, relative to the triangle: wide enough to close the
 // rounding gap along shared edges, far too small to be seen.
 constexpr float kEdgeTolerance = 1e-5f;
-constexpr uint32_t kMaxLeafQuads = 4;  // one block: eight-wide nodes stay full
 constexpr int kBins = 16;
 constexpr int kStackSize = 128;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr uint32_t kEmpty = 0xFFFFFFFFu;
-// Surface area heuristic: cost of one node visit against one block test.
-constexpr float kNodeCost = 1.0f;
-constexpr float kBlockCost = 1.0f;
 
 // Four-lane vectors (GCC/Clang vector extensions: SSE on x86, NEON on ARM).
 using F4 = float __attribute__((vector_size(16)));
@@ -115,8 +111,8 @@ struct BuildJob {
     Box centroids;  // bounds of the primitives' Centroid2, or a little wider
 };
 
-// Binned SAH into a binary tree whose leaves hold at most kMaxLeafQuads
-// primitives. Each split copies its range into the other buffer, so
+// Binned SAH into a binary tree whose leaves hold at most four primitives
+// (one block). Each split copies its range into the other buffer, so
 // partitioning is branch-free.
 void BuildBinary(std::vector<PrimRef>& refs, PrimRef* scratch, std::vector<BinaryNode>& nodes) {
     PrimRef* const buffers[2] = {refs.data(), scratch};
@@ -139,10 +135,49 @@ void BuildBinary(std::vector<PrimRef>& refs, PrimRef* scratch, std::vector<Binar
         jobs.pop_back();
         const BinaryNode parent = nodes[job.node];
         const uint32_t first = parent.first, n = parent.count;
-        // One block is a leaf: a split costs a node visit more than that.
-        if (n <= 4 && kBlockCost <= kNodeCost) continue;
+        // One block is a leaf: a split costs a node visit more than that,
+        // and leaves of one block keep eight-wide nodes full.
+        if (n <= 4) continue;
         PrimRef* src = buffers[parent.buffer];
 
+
+        // Two blocks or less: sorted along the centroids' longest axis, cut
+        // where both sides fit a block and their boxes are smallest. Both
+        // sides are leaves, and this costs less than binning.
+        if (n <= 8) {
+            const F4 ext = job.centroids.max - job.centroids.min;
+            const int axis = ext[0] >= ext[1] ? (ext[0] >= ext[2] ? 0 : 2) : (ext[1] >= ext[2] ? 1 : 2);
+            PrimRef* p = src + first;
+            float key[8];
+            for (uint32_t i = 0; i < n; ++i) {  // insertion sort, in place
+                const PrimRef x = p[i];
+                const float kx = x.Centroid2()[axis];
+                uint32_t j = i;
+                for (; j > 0 && key[j - 1] > kx; --j) p[j] = p[j - 1], key[j] = key[j - 1];
+                p[j] = x, key[j] = kx;
+            }
+            Box suffix[9];
+            for (uint32_t i = n; i-- > 0;) {
+                suffix[i] = suffix[i + 1];
+                suffix[i].Grow(p[i].box);
+            }
+            Box prefix, bestLeft;
+            float bestCost = kInf;
+            uint32_t cut = 4;
+            for (uint32_t k = 1; k <= 4; ++k) {
+                prefix.Grow(p[k - 1].box);
+                if (n - k > 4) continue;
+                const float cost = prefix.HalfArea() + suffix[k].HalfArea();
+                if (cost < bestCost) bestCost = cost, cut = k, bestLeft = prefix;
+            }
+            const uint32_t leftIndex = static_cast<uint32_t>(nodes.size());
+            nodes.push_back({bestLeft, first, cut, parent.buffer, 0});
+            nodes.push_back({suffix[cut], first + cut, n - cut, parent.buffer, 0});
+            nodes[job.node].first = leftIndex;
+            nodes[job.node].count = 0;
+            nodes[job.node].axis = static_cast<uint32_t>(axis);
+            continue;
+        }
 
         // Small nodes get fewer bins: the plane sweep would cost more than
         // binning their few primitives.
@@ -203,11 +238,6 @@ void BuildBinary(std::vector<PrimRef>& refs, PrimRef* scratch, std::vector<Binar
                     }
                 }
             }
-        }
-        if (n <= kMaxLeafQuads) {
-            const float area = parent.box.HalfArea();
-            const float splitCost = bestAxis >= 0 && area > 0 ? kNodeCost + kBlockCost * bestCost / area : kInf;
-            if (splitCost >= kBlockCost * static_cast<float>(Blocks(n))) continue;  // a leaf is cheaper
         }
 
         BinaryNode left{}, right{};
