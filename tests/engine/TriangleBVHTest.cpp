@@ -14,6 +14,17 @@ namespace {
 
 constexpr float kFar = std::numeric_limits<float>::infinity();
 
+// The kernels this processor runs; each must pass every test on its own.
+std::vector<TriangleBVH::Kernel> Kernels() {
+    std::vector<TriangleBVH::Kernel> kernels = {TriangleBVH::Kernel::Baseline};
+    if (TriangleBVH::Supports(TriangleBVH::Kernel::Avx2)) kernels.push_back(TriangleBVH::Kernel::Avx2);
+    return kernels;
+}
+
+const char* Name(TriangleBVH::Kernel kernel) {
+    return kernel == TriangleBVH::Kernel::Avx2 ? "avx2" : "baseline";
+}
+
 // Two triangles facing -z (toward a viewer at negative z): the quad
 // x, y in [0, 1] at z = 2 split along its diagonal, and a bigger one at z = 4.
 struct Fixture {
@@ -58,14 +69,16 @@ TEST(TriangleBVH, CastsAgainstHandBuiltTriangles) {
         {"parallel to the plane", {0.5f, 0.5f, 2}, {1, 0, 0}, kFar, false, 0, 0},
     };
     for (const Case& c : cases) {
-        for (bool brute : {false, true}) {
-            TriangleHit hit;
-            const bool got = brute ? bvh.CastBruteForce(c.origin, c.direction, c.maxT, hit)
-                                   : bvh.Cast(c.origin, c.direction, c.maxT, hit);
-            ASSERT_EQ(got, c.hit) << c.what << (brute ? " (brute force)" : "");
-            if (!got) continue;
-            EXPECT_EQ(hit.triangle, c.triangle) << c.what;
-            EXPECT_NEAR(hit.t, c.t, 1e-5f) << c.what;
+        for (TriangleBVH::Kernel kernel : Kernels()) {
+            for (bool brute : {false, true}) {
+                TriangleHit hit;
+                const bool got = brute ? bvh.CastBruteForce(kernel, c.origin, c.direction, c.maxT, hit)
+                                       : bvh.Cast(kernel, c.origin, c.direction, c.maxT, hit);
+                ASSERT_EQ(got, c.hit) << c.what << (brute ? " (brute force, " : " (") << Name(kernel) << ")";
+                if (!got) continue;
+                EXPECT_EQ(hit.triangle, c.triangle) << c.what << " (" << Name(kernel) << ")";
+                EXPECT_NEAR(hit.t, c.t, 1e-5f) << c.what << " (" << Name(kernel) << ")";
+            }
         }
     }
 }
@@ -185,26 +198,29 @@ TEST(TriangleBVH, AgreesWithBruteForceOnRandomRays) {
     for (const Scene& scene : scenes) {
         TriangleBVH bvh;
         bvh.Build(scene.positions, scene.indices);
-        int hits = 0;
-        for (int i = 0; i < scene.rays; ++i) {
-            // From outside toward a random point inside; some rays start inside.
-            const Vector3 origin = i % 5 == 0 ? Vector3(unit(rng), unit(rng), unit(rng)) * 4
-                                              : Vector3(unit(rng), unit(rng), unit(rng)).Normalized() * scene.extent * 1.6f;
-            const Vector3 target(unit(rng) * scene.extent, unit(rng) * scene.extent, unit(rng) * scene.extent);
-            const Vector3 direction = (target - origin).Normalized();
-            const float maxT = i % 7 == 0 ? 10.0f : kFar;
-            TriangleHit a, b;
-            const bool ha = bvh.Cast(origin, direction, maxT, a);
-            const bool hb = bvh.CastBruteForce(origin, direction, maxT, b);
-            ASSERT_EQ(ha, hb) << scene.name << " ray " << i;
-            if (!ha) continue;
-            ++hits;
-            ASSERT_EQ(a.triangle, b.triangle) << scene.name << " ray " << i;
-            ASSERT_EQ(a.t, b.t) << scene.name << " ray " << i;
-            ASSERT_EQ(a.u, b.u) << scene.name << " ray " << i;
-            ASSERT_EQ(a.v, b.v) << scene.name << " ray " << i;
+        for (TriangleBVH::Kernel kernel : Kernels()) {
+            int hits = 0;
+            for (int i = 0; i < scene.rays; ++i) {
+                // From outside toward a random point inside; some rays start inside.
+                const Vector3 origin =
+                    i % 5 == 0 ? Vector3(unit(rng), unit(rng), unit(rng)) * 4
+                               : Vector3(unit(rng), unit(rng), unit(rng)).Normalized() * scene.extent * 1.6f;
+                const Vector3 target(unit(rng) * scene.extent, unit(rng) * scene.extent, unit(rng) * scene.extent);
+                const Vector3 direction = (target - origin).Normalized();
+                const float maxT = i % 7 == 0 ? 10.0f : kFar;
+                TriangleHit a, b;
+                const bool ha = bvh.Cast(kernel, origin, direction, maxT, a);
+                const bool hb = bvh.CastBruteForce(kernel, origin, direction, maxT, b);
+                ASSERT_EQ(ha, hb) << scene.name << " ray " << i << " " << Name(kernel);
+                if (!ha) continue;
+                ++hits;
+                ASSERT_EQ(a.triangle, b.triangle) << scene.name << " ray " << i << " " << Name(kernel);
+                ASSERT_EQ(a.t, b.t) << scene.name << " ray " << i << " " << Name(kernel);
+                ASSERT_EQ(a.u, b.u) << scene.name << " ray " << i << " " << Name(kernel);
+                ASSERT_EQ(a.v, b.v) << scene.name << " ray " << i << " " << Name(kernel);
+            }
+            EXPECT_GT(hits, scene.rays / 4) << scene.name << ": the rays should mostly hit";
         }
-        EXPECT_GT(hits, scene.rays / 4) << scene.name << ": the rays should mostly hit";
     }
 }
 
@@ -228,4 +244,46 @@ TEST(TriangleBVH, VoxelBallIsClosedAndFacesOutward) {
         // And from inside nothing is hit: all faces point away.
         EXPECT_FALSE(bvh.Cast({0.1f, 0.2f, 0.3f}, direction, kFar, hit));
     }
+}
+
+// The AVX2 kernel reaches the same hits as the baseline on the same rays:
+// the same triangle, and distance and weights within rounding. A ray may
+// only go to another triangle at the same distance (one grazing the edge
+// two triangles share).
+TEST(TriangleBVH, KernelsFindTheSameHits) {
+    if (!TriangleBVH::Supports(TriangleBVH::Kernel::Avx2)) GTEST_SKIP() << "this processor has no AVX2 and FMA";
+    const test::VoxelSphere ball = test::VoxelSphere::Make(20);
+    TriangleBVH bvh;
+    bvh.Build(ball.positions, ball.indices);
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    int hits = 0, sameTriangle = 0;
+    const int rays = 20000;
+    for (int i = 0; i < rays; ++i) {
+        Vector3 origin = Vector3(unit(rng), unit(rng), unit(rng)).Normalized() * 40;
+        Vector3 direction = (Vector3(unit(rng), unit(rng), unit(rng)) * 24 - origin).Normalized();
+        if (i % 4 == 0) {
+            // Along an axis from a grid point: zero direction components,
+            // and rays down the planes and edges of the voxel faces.
+            const int axis = i / 4 % 3;
+            origin = Vector3(std::round(unit(rng) * 20), std::round(unit(rng) * 20), std::round(unit(rng) * 20)) +
+                     Vector3(0.5f, 0.5f, 0.5f) * float(i / 12 % 2);
+            origin[axis] = 40;
+            direction = Vector3();
+            direction[axis] = -1;
+        }
+        TriangleHit a, b;
+        const bool ha = bvh.Cast(TriangleBVH::Kernel::Baseline, origin, direction, kFar, a);
+        const bool hb = bvh.Cast(TriangleBVH::Kernel::Avx2, origin, direction, kFar, b);
+        ASSERT_EQ(ha, hb) << "ray " << i;
+        if (!ha) continue;
+        ++hits;
+        ASSERT_NEAR(a.t, b.t, 1e-5f * a.t) << "ray " << i;
+        if (a.triangle != b.triangle) continue;
+        ++sameTriangle;
+        ASSERT_NEAR(a.u, b.u, 1e-4f) << "ray " << i;
+        ASSERT_NEAR(a.v, b.v, 1e-4f) << "ray " << i;
+    }
+    EXPECT_GT(hits, rays / 2);
+    EXPECT_GT(sameTriangle, hits * 99 / 100) << "only edge-grazing rays may pick another triangle";
 }

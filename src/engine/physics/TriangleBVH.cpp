@@ -626,9 +626,14 @@ bool TriangleBVH::Cast(Kernel kernel, const Vector3& origin, const Vector3& dire
 
 bool TriangleBVH::CastBruteForce(const Vector3& origin, const Vector3& direction, float maxT,
                                  TriangleHit& hit) const {
+    return CastBruteForce(kHasAvx2 ? Kernel::Avx2 : Kernel::Baseline, origin, direction, maxT, hit);
+}
+
+bool TriangleBVH::CastBruteForce(Kernel kernel, const Vector3& origin, const Vector3& direction, float maxT,
+                                 TriangleHit& hit) const {
     if (!(maxT >= 0)) return false;
 #if KUBRIN_BVH_X86
-    if (kHasAvx2) return Impl::Avx2::CastBruteForce(*this, origin, direction, maxT, hit);
+    if (kernel == Kernel::Avx2 && kHasAvx2) return Impl::Avx2::CastBruteForce(*this, origin, direction, maxT, hit);
 #endif
     return Impl::Baseline::CastBruteForce(*this, origin, direction, maxT, hit);
 }

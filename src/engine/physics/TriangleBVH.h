@@ -51,12 +51,18 @@ public:
     // Nearest front-face hit with 0 <= t <= maxT.
     bool Cast(const Vector3& origin, const Vector3& direction, float maxT, TriangleHit& hit) const;
 
-    // Cast picks the fastest kernel this processor runs; every kernel
-    // reports the same hits. Naming one (tests, benchmarks) falls back to
-    // Baseline where it is not supported.
+    // Cast and CastBruteForce use the fastest kernel this processor runs:
+    // Baseline (SSE2 on x86-64) or Avx2 (AVX2 with fused multiply-adds,
+    // where the processor has them). Within a kernel the hierarchy and the
+    // brute-force cast agree exactly; across kernels hits agree up to
+    // rounding (the fused arithmetic rounds once where the baseline rounds
+    // twice). Naming a kernel (tests, benchmarks) falls back to Baseline
+    // where it is not supported.
     enum class Kernel { Baseline, Avx2 };
     static bool Supports(Kernel kernel);
     bool Cast(Kernel kernel, const Vector3& origin, const Vector3& direction, float maxT, TriangleHit& hit) const;
+    bool CastBruteForce(Kernel kernel, const Vector3& origin, const Vector3& direction, float maxT,
+                        TriangleHit& hit) const;
     // Reference cast: the same triangle test on every triangle, no hierarchy.
     bool CastBruteForce(const Vector3& origin, const Vector3& direction, float maxT, TriangleHit& hit) const;
 
