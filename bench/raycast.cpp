@@ -151,6 +151,7 @@ void BM_Build(benchmark::State& state, ModelFn model) {
 BENCHMARK_CAPTURE(BM_Build, VoxelBall, Ball)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Build, Teapot, Teapot)->Unit(benchmark::kMillisecond);
 
+// The kernel Cast picks on this processor.
 void BM_Cast(benchmark::State& state, ModelFn model) {
     const Model& m = model();
     if (!Available(state, m)) return;
@@ -165,6 +166,22 @@ void BM_Cast(benchmark::State& state, ModelFn model) {
 }
 BENCHMARK_CAPTURE(BM_Cast, VoxelBall, Ball)->Unit(benchmark::kNanosecond);
 BENCHMARK_CAPTURE(BM_Cast, Teapot, Teapot)->Unit(benchmark::kNanosecond);
+
+// The baseline kernel (SSE2), what a processor without AVX2 runs.
+void BM_CastBaseline(benchmark::State& state, ModelFn model) {
+    const Model& m = model();
+    if (!Available(state, m)) return;
+    size_t i = 0, hits = 0, cast = 0;
+    for (auto _ : state) {
+        TriangleHit hit;
+        hits += m.bvh.Cast(TriangleBVH::Kernel::Baseline, m.rays.origins[i], m.rays.directions[i], kFar, hit);
+        ++cast;
+        if (++i == kRays) i = 0;
+    }
+    SetCastCounters(state, cast, hits);
+}
+BENCHMARK_CAPTURE(BM_CastBaseline, VoxelBall, Ball)->Unit(benchmark::kNanosecond);
+BENCHMARK_CAPTURE(BM_CastBaseline, Teapot, Teapot)->Unit(benchmark::kNanosecond);
 
 #if defined(KUBRIN_HAVE_EMBREE)
 // [SECTION] Embree on the same meshes and rays
@@ -231,7 +248,9 @@ void BM_BuildEmbree(benchmark::State& state, ModelFn model) {
 BENCHMARK_CAPTURE(BM_BuildEmbree, VoxelBall, Ball)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BuildEmbree, Teapot, Teapot)->Unit(benchmark::kMillisecond);
 
-// Rounds of kRound rays, each through Embree (the timed part) and then ours.
+// Rounds of kRound rays, each through Embree (the timed part), then ours
+// with the kernel Cast picks (kubrin/embree) and with the baseline kernel
+// (baseline/embree).
 void BM_CastEmbree(benchmark::State& state, ModelFn model) {
     constexpr size_t kRound = 4096;
     const Model& m = model();
@@ -239,7 +258,7 @@ void BM_CastEmbree(benchmark::State& state, ModelFn model) {
     EmbreeScene embree;
     embree.Build(m);
     size_t first = 0, hits = 0, cast = 0, agree = 0;
-    double embreeSeconds = 0, ourSeconds = 0;
+    double embreeSeconds = 0, ourSeconds = 0, baselineSeconds = 0;
     uint32_t found[kRound];
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -256,6 +275,13 @@ void BM_CastEmbree(benchmark::State& state, ModelFn model) {
             ourTriangles[k] = got ? hit.triangle : RTC_INVALID_GEOMETRY_ID;
         }
         ourSeconds += std::chrono::duration<double>(Clock::now() - ours).count();
+        const auto baseline = Clock::now();
+        for (size_t k = 0; k < kRound; ++k) {
+            TriangleHit hit;
+            ourHits += m.bvh.Cast(TriangleBVH::Kernel::Baseline, m.rays.origins[first + k],
+                                  m.rays.directions[first + k], kFar, hit);
+        }
+        baselineSeconds += std::chrono::duration<double>(Clock::now() - baseline).count();
         for (size_t k = 0; k < kRound; ++k) {
             agree += ourTriangles[k] == found[k];
             hits += found[k] != RTC_INVALID_GEOMETRY_ID;
@@ -268,6 +294,7 @@ void BM_CastEmbree(benchmark::State& state, ModelFn model) {
     SetCastCounters(state, cast, hits);
     state.counters["agree%"] = 100.0 * static_cast<double>(agree) / static_cast<double>(cast);
     state.counters["kubrin/embree"] = embreeSeconds / ourSeconds;
+    state.counters["baseline/embree"] = embreeSeconds / baselineSeconds;
 }
 BENCHMARK_CAPTURE(BM_CastEmbree, VoxelBall, Ball)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CastEmbree, Teapot, Teapot)->Unit(benchmark::kMillisecond);
