@@ -49,6 +49,7 @@ struct Model {
     std::vector<uint32_t> indices;
     std::string error;  // set when the model is unavailable
     Rays rays;
+    Rays grids;  // ParallelGridsAt
     TriangleBVH bvh;
 };
 
@@ -77,10 +78,35 @@ Rays RaysAt(const std::vector<Vector3>& positions, const std::vector<uint32_t>& 
     return r;
 }
 
+// Rays as the colouring hint casts them: 4 x 4 parallel rays a quarter
+// unit apart around where a random ray hits, from a view plane `radius` back.
+Rays ParallelGridsAt(const Rays& random, const TriangleBVH& bvh, float radius) {
+    constexpr int kSide = 4;
+    Rays r;
+    r.origins.reserve(kRays);
+    r.directions.reserve(kRays);
+    for (size_t g = 0; r.origins.size() < kRays; ++g) {
+        const Vector3 d = random.directions[g];
+        TriangleHit hit;
+        if (!bvh.Cast(random.origins[g], d, kFar, hit)) continue;
+        const Vector3 target = random.origins[g] + d * hit.t;
+        const Vector3 side = Vector3::Cross(d, std::fabs(d.x) < 0.9f ? Vector3(1, 0, 0) : Vector3(0, 1, 0)).Normalized();
+        const Vector3 up = Vector3::Cross(side, d);
+        for (int i = 0; i < kSide; ++i)
+            for (int j = 0; j < kSide; ++j) {
+                const float a = (static_cast<float>(i) - 1.5f) * 0.25f, b = (static_cast<float>(j) - 1.5f) * 0.25f;
+                r.origins.push_back(target - d * radius + side * a + up * b);
+                r.directions.push_back(d);
+            }
+    }
+    return r;
+}
+
 void Prepare(Model& m, float rayRadius) {
     if (!m.error.empty()) return;
     m.rays = RaysAt(m.positions, m.indices, rayRadius);
     m.bvh.Build(m.positions, m.indices);
+    m.grids = ParallelGridsAt(m.rays, m.bvh, rayRadius);
 }
 
 const Model& Ball() {
@@ -166,6 +192,21 @@ void BM_Cast(benchmark::State& state, ModelFn model) {
 }
 BENCHMARK_CAPTURE(BM_Cast, VoxelBall, Ball)->Unit(benchmark::kNanosecond);
 BENCHMARK_CAPTURE(BM_Cast, Teapot, Teapot)->Unit(benchmark::kNanosecond);
+
+// Grids of parallel rays, one after another, as the colouring hint casts them.
+void BM_CastParallelGrids(benchmark::State& state, ModelFn model) {
+    const Model& m = model();
+    if (!Available(state, m)) return;
+    size_t i = 0, hits = 0, cast = 0;
+    for (auto _ : state) {
+        TriangleHit hit;
+        hits += m.bvh.Cast(m.grids.origins[i], m.grids.directions[i], kFar, hit);
+        ++cast;
+        if (++i == kRays) i = 0;
+    }
+    SetCastCounters(state, cast, hits);
+}
+BENCHMARK_CAPTURE(BM_CastParallelGrids, Teapot, Teapot)->Unit(benchmark::kNanosecond);
 
 // The baseline kernel (SSE2), what a processor without AVX2 runs.
 void BM_CastBaseline(benchmark::State& state, ModelFn model) {
