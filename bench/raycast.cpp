@@ -208,6 +208,26 @@ void BM_CastParallelGrids(benchmark::State& state, ModelFn model) {
 }
 BENCHMARK_CAPTURE(BM_CastParallelGrids, Teapot, Teapot)->Unit(benchmark::kNanosecond);
 
+// The same grids, each through one CastParallel call; time per ray.
+void BM_CastParallelGridsTogether(benchmark::State& state, ModelFn model) {
+    constexpr size_t kGrid = 16;
+    const Model& m = model();
+    if (!Available(state, m)) return;
+    size_t i = 0, hits = 0, cast = 0;
+    TriangleHit found[kGrid];
+    bool hit[kGrid];
+    for (auto _ : state) {
+        hits += m.bvh.CastParallel({&m.grids.origins[i], kGrid}, m.grids.directions[i], kFar, found, hit);
+        cast += kGrid;
+        i += kGrid;
+        if (i == kRays) i = 0;
+    }
+    SetCastCounters(state, cast, hits);
+    state.counters["ns/ray"] = benchmark::Counter(static_cast<double>(cast),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE(BM_CastParallelGridsTogether, Teapot, Teapot)->Unit(benchmark::kNanosecond);
+
 // The baseline kernel (SSE2), what a processor without AVX2 runs.
 void BM_CastBaseline(benchmark::State& state, ModelFn model) {
     const Model& m = model();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -286,4 +287,61 @@ TEST(TriangleBVH, KernelsFindTheSameHits) {
     }
     EXPECT_GT(hits, rays / 2);
     EXPECT_GT(sameTriangle, hits * 99 / 100) << "only edge-grazing rays may pick another triangle";
+}
+
+// Parallel rays traversed together find exactly what each finds alone:
+// tight grids (the colouring hint's), grids wide enough that rays part
+// ways in the hierarchy or miss, a count that is no multiple of the packet,
+// and directions along an axis.
+TEST(TriangleBVH, ParallelRaysMatchSingleCasts) {
+    const test::VoxelSphere ball = test::VoxelSphere::Make(15);
+    TriangleBVH bvh;
+    bvh.Build(ball.positions, ball.indices);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    struct Grid {
+        const char* what;
+        int side;
+        float spacing;
+        float maxT;
+    };
+    const Grid grids[] = {
+        {"4 x 4 over a voxel face", 4, 0.25f, kFar},
+        {"8 x 8 across the ball, some missing", 8, 4.5f, kFar},
+        {"6 x 6, more than two packets", 6, 1.0f, kFar},
+        {"5 x 5 cut short by the max distance", 5, 1.0f, 28.0f},
+    };
+    int hits = 0;
+    for (const Grid& g : grids) {
+        for (int trial = 0; trial < 60; ++trial) {
+            Vector3 d = Vector3(unit(rng), unit(rng), unit(rng)).Normalized();
+            if (trial % 6 == 0) d = Vector3(0, float(trial % 12 == 0 ? 1 : -1), 0);
+            const Vector3 side = Vector3::Cross(d, std::fabs(d.x) < 0.9f ? Vector3(1, 0, 0) : Vector3(0, 1, 0)).Normalized();
+            const Vector3 up = Vector3::Cross(side, d);
+            const Vector3 centre = Vector3(unit(rng), unit(rng), unit(rng)) * 10 - d * 40;
+            std::vector<Vector3> origins;
+            for (int i = 0; i < g.side; ++i)
+                for (int j = 0; j < g.side; ++j)
+                    origins.push_back(centre + side * (float(i) - 0.5f * float(g.side - 1)) * g.spacing +
+                                      up * (float(j) - 0.5f * float(g.side - 1)) * g.spacing);
+            std::vector<TriangleHit> got(origins.size());
+            std::unique_ptr<bool[]> found(new bool[origins.size()]);
+            const size_t count = bvh.CastParallel(origins, d, g.maxT, got, {found.get(), origins.size()});
+            size_t expected = 0;
+            for (size_t k = 0; k < origins.size(); ++k) {
+                TriangleHit alone;
+                const bool hit = bvh.Cast(origins[k], d, g.maxT, alone);
+                expected += hit;
+                ASSERT_EQ(found[k], hit) << g.what << " trial " << trial << " ray " << k;
+                if (!hit) continue;
+                ++hits;
+                ASSERT_EQ(got[k].triangle, alone.triangle) << g.what << " trial " << trial << " ray " << k;
+                ASSERT_EQ(got[k].t, alone.t) << g.what << " trial " << trial << " ray " << k;
+                ASSERT_EQ(got[k].u, alone.u) << g.what << " trial " << trial << " ray " << k;
+                ASSERT_EQ(got[k].v, alone.v) << g.what << " trial " << trial << " ray " << k;
+            }
+            EXPECT_EQ(count, expected) << g.what;
+        }
+    }
+    EXPECT_GT(hits, 2000);
 }

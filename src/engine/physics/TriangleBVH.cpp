@@ -28,6 +28,7 @@ namespace {
 constexpr float kEdgeTolerance = 1e-5f;
 constexpr int kBins = 16;
 constexpr int kStackSize = 128;
+constexpr unsigned kPacket = 16;  // rays a parallel cast takes at once
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr uint32_t kEmpty = 0xFFFFFFFFu;
 
@@ -622,6 +623,26 @@ bool TriangleBVH::Cast(Kernel kernel, const Vector3& origin, const Vector3& dire
     if (kernel == Kernel::Avx2 && kHasAvx2) return Impl::Avx2::Cast(*this, origin, direction, maxT, hit);
 #endif
     return Impl::Baseline::Cast(*this, origin, direction, maxT, hit);
+}
+
+size_t TriangleBVH::CastParallel(std::span<const Vector3> origins, const Vector3& direction, float maxT,
+                                 std::span<TriangleHit> hits, std::span<bool> found) const {
+    const size_t count = std::min({origins.size(), hits.size(), found.size()});
+    if (mRoot == kEmpty || !(maxT >= 0)) {
+        std::fill(found.begin(), found.begin() + static_cast<ptrdiff_t>(count), false);
+        return 0;
+    }
+    for (size_t first = 0; first < count; first += kPacket) {
+        const unsigned n = static_cast<unsigned>(std::min<size_t>(kPacket, count - first));
+#if KUBRIN_BVH_X86
+        if (kHasAvx2) {
+            Impl::Avx2::CastParallel(*this, &origins[first], n, direction, maxT, &hits[first], &found[first]);
+            continue;
+        }
+#endif
+        Impl::Baseline::CastParallel(*this, &origins[first], n, direction, maxT, &hits[first], &found[first]);
+    }
+    return static_cast<size_t>(std::count(found.begin(), found.begin() + static_cast<ptrdiff_t>(count), true));
 }
 
 bool TriangleBVH::CastBruteForce(const Vector3& origin, const Vector3& direction, float maxT,

@@ -6,6 +6,7 @@
 //   bvh.Build(mesh.Vertices(), mesh.Triangles());     // binned SAH, eight-wide nodes, one thread
 //   TriangleHit hit;
 //   if (bvh.Cast(origin, direction, maxT, hit)) ...   // hit.triangle, hit.t, hit.u, hit.v
+//   bvh.CastParallel(origins, direction, maxT, hits, found)  // parallel rays, traversed together
 //   bvh.CastBruteForce(origin, direction, maxT, hit)  // the same test on every triangle
 //
 // Front faces: the front of triangle (a, b, c) is the side cross(b - a, c - a)
@@ -63,6 +64,13 @@ public:
     bool Cast(Kernel kernel, const Vector3& origin, const Vector3& direction, float maxT, TriangleHit& hit) const;
     bool CastBruteForce(Kernel kernel, const Vector3& origin, const Vector3& direction, float maxT,
                         TriangleHit& hit) const;
+    // Parallel rays, one from each origin along the same direction (a grid
+    // of samples, as the colouring hint casts): found[i] and hits[i] are
+    // what Cast gives for ray i; returns how many hit. Rays are traversed
+    // sixteen at a time, sharing each node's load and the child order.
+    // Casts min(origins, hits, found) rays.
+    size_t CastParallel(std::span<const Vector3> origins, const Vector3& direction, float maxT,
+                        std::span<TriangleHit> hits, std::span<bool> found) const;
     // Reference cast: the same triangle test on every triangle, no hierarchy.
     bool CastBruteForce(const Vector3& origin, const Vector3& direction, float maxT, TriangleHit& hit) const;
 
