@@ -177,39 +177,35 @@ void BM_Build(benchmark::State& state, ModelFn model) {
 BENCHMARK_CAPTURE(BM_Build, VoxelBall, Ball)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Build, Teapot, Teapot)->Unit(benchmark::kMillisecond);
 
-// The kernel Cast picks on this processor.
-void BM_Cast(benchmark::State& state, ModelFn model) {
+// One ray at a time through `kernel`, or the one Cast picks on this
+// processor (Avx2 here; Baseline, SSE2, is what one without AVX2 runs).
+enum class Pick { Auto, Baseline };
+enum class RaySet { Random, ParallelGrids };
+void BM_Cast(benchmark::State& state, ModelFn model, RaySet set, Pick pick) {
     const Model& m = model();
     if (!Available(state, m)) return;
+    const Rays& rays = set == RaySet::Random ? m.rays : m.grids;
     size_t i = 0, hits = 0, cast = 0;
     for (auto _ : state) {
         TriangleHit hit;
-        hits += m.bvh.Cast(m.rays.origins[i], m.rays.directions[i], kFar, hit);
+        hits += pick == Pick::Auto
+                    ? m.bvh.Cast(rays.origins[i], rays.directions[i], kFar, hit)
+                    : m.bvh.Cast(TriangleBVH::Kernel::Baseline, rays.origins[i], rays.directions[i], kFar, hit);
         ++cast;
         if (++i == kRays) i = 0;
     }
     SetCastCounters(state, cast, hits);
 }
-BENCHMARK_CAPTURE(BM_Cast, VoxelBall, Ball)->Unit(benchmark::kNanosecond);
-BENCHMARK_CAPTURE(BM_Cast, Teapot, Teapot)->Unit(benchmark::kNanosecond);
-
-// Grids of parallel rays, one after another, as the colouring hint casts them.
-void BM_CastParallelGrids(benchmark::State& state, ModelFn model) {
-    const Model& m = model();
-    if (!Available(state, m)) return;
-    size_t i = 0, hits = 0, cast = 0;
-    for (auto _ : state) {
-        TriangleHit hit;
-        hits += m.bvh.Cast(m.grids.origins[i], m.grids.directions[i], kFar, hit);
-        ++cast;
-        if (++i == kRays) i = 0;
-    }
-    SetCastCounters(state, cast, hits);
-}
-BENCHMARK_CAPTURE(BM_CastParallelGrids, Teapot, Teapot)->Unit(benchmark::kNanosecond);
+BENCHMARK_CAPTURE(BM_Cast, VoxelBall, Ball, RaySet::Random, Pick::Auto)->Unit(benchmark::kNanosecond);
+BENCHMARK_CAPTURE(BM_Cast, Teapot, Teapot, RaySet::Random, Pick::Auto)->Unit(benchmark::kNanosecond);
+BENCHMARK_CAPTURE(BM_Cast, VoxelBallBaseline, Ball, RaySet::Random, Pick::Baseline)->Unit(benchmark::kNanosecond);
+BENCHMARK_CAPTURE(BM_Cast, TeapotBaseline, Teapot, RaySet::Random, Pick::Baseline)->Unit(benchmark::kNanosecond);
+// Grids of parallel rays, one ray after another, as the colouring hint casts them.
+BENCHMARK_CAPTURE(BM_Cast, TeapotParallelGrids, Teapot, RaySet::ParallelGrids, Pick::Auto)
+    ->Unit(benchmark::kNanosecond);
 
 // The same grids, each through one CastParallel call; time per ray.
-void BM_CastParallelGridsTogether(benchmark::State& state, ModelFn model) {
+void BM_CastParallel(benchmark::State& state, ModelFn model) {
     constexpr size_t kGrid = 16;
     const Model& m = model();
     if (!Available(state, m)) return;
@@ -226,23 +222,8 @@ void BM_CastParallelGridsTogether(benchmark::State& state, ModelFn model) {
     state.counters["ns/ray"] = benchmark::Counter(static_cast<double>(cast),
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK_CAPTURE(BM_CastParallelGridsTogether, Teapot, Teapot)->Unit(benchmark::kNanosecond);
+BENCHMARK_CAPTURE(BM_CastParallel, TeapotParallelGrids, Teapot)->Unit(benchmark::kNanosecond);
 
-// The baseline kernel (SSE2), what a processor without AVX2 runs.
-void BM_CastBaseline(benchmark::State& state, ModelFn model) {
-    const Model& m = model();
-    if (!Available(state, m)) return;
-    size_t i = 0, hits = 0, cast = 0;
-    for (auto _ : state) {
-        TriangleHit hit;
-        hits += m.bvh.Cast(TriangleBVH::Kernel::Baseline, m.rays.origins[i], m.rays.directions[i], kFar, hit);
-        ++cast;
-        if (++i == kRays) i = 0;
-    }
-    SetCastCounters(state, cast, hits);
-}
-BENCHMARK_CAPTURE(BM_CastBaseline, VoxelBall, Ball)->Unit(benchmark::kNanosecond);
-BENCHMARK_CAPTURE(BM_CastBaseline, Teapot, Teapot)->Unit(benchmark::kNanosecond);
 
 #if defined(KUBRIN_HAVE_EMBREE)
 // [SECTION] Embree on the same meshes and rays

@@ -26,6 +26,14 @@ const char* Name(TriangleBVH::Kernel kernel) {
     return kernel == TriangleBVH::Kernel::Avx2 ? "avx2" : "baseline";
 }
 
+// Exactly the same hit, to the last bit.
+::testing::AssertionResult SameHit(const TriangleHit& a, const TriangleHit& b) {
+    if (a.triangle == b.triangle && a.t == b.t && a.u == b.u && a.v == b.v) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "triangle " << a.triangle << " / " << b.triangle << ", t " << a.t
+                                         << " / " << b.t << ", u " << a.u << " / " << b.u << ", v " << a.v << " / "
+                                         << b.v;
+}
+
 // Two triangles facing -z (toward a viewer at negative z): the quad
 // x, y in [0, 1] at z = 2 split along its diagonal, and a bigger one at z = 4.
 struct Fixture {
@@ -215,10 +223,7 @@ TEST(TriangleBVH, AgreesWithBruteForceOnRandomRays) {
                 ASSERT_EQ(ha, hb) << scene.name << " ray " << i << " " << Name(kernel);
                 if (!ha) continue;
                 ++hits;
-                ASSERT_EQ(a.triangle, b.triangle) << scene.name << " ray " << i << " " << Name(kernel);
-                ASSERT_EQ(a.t, b.t) << scene.name << " ray " << i << " " << Name(kernel);
-                ASSERT_EQ(a.u, b.u) << scene.name << " ray " << i << " " << Name(kernel);
-                ASSERT_EQ(a.v, b.v) << scene.name << " ray " << i << " " << Name(kernel);
+                ASSERT_TRUE(SameHit(a, b)) << scene.name << " ray " << i << " " << Name(kernel);
             }
             EXPECT_GT(hits, scene.rays / 4) << scene.name << ": the rays should mostly hit";
         }
@@ -335,10 +340,7 @@ TEST(TriangleBVH, ParallelRaysMatchSingleCasts) {
                 ASSERT_EQ(found[k], hit) << g.what << " trial " << trial << " ray " << k;
                 if (!hit) continue;
                 ++hits;
-                ASSERT_EQ(got[k].triangle, alone.triangle) << g.what << " trial " << trial << " ray " << k;
-                ASSERT_EQ(got[k].t, alone.t) << g.what << " trial " << trial << " ray " << k;
-                ASSERT_EQ(got[k].u, alone.u) << g.what << " trial " << trial << " ray " << k;
-                ASSERT_EQ(got[k].v, alone.v) << g.what << " trial " << trial << " ray " << k;
+                ASSERT_TRUE(SameHit(got[k], alone)) << g.what << " trial " << trial << " ray " << k;
             }
             EXPECT_EQ(count, expected) << g.what;
         }
