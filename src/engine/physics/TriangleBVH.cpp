@@ -40,11 +40,6 @@ using I8 = int32_t __attribute__((vector_size(32)));
 inline F4 Min4(F4 a, F4 b) { return a < b ? a : b; }
 inline F4 Max4(F4 a, F4 b) { return a > b ? a : b; }
 inline F4 Splat(float x) { return F4{x, x, x, x}; }
-inline F4 Load(const float* p) {
-    F4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 inline unsigned MoveMask4(I4 m) {
 #if defined(__SSE2__)
     return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(m))));
