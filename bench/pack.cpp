@@ -1,4 +1,4 @@
-// Packing throughput on the teapot fixture (27,233 visible voxels): source to
+// Packing throughput on the teapot fixture (26,692 voxels on the outside): source to
 // bundle file, thumbnails off, compression on. Goal: 200,000 voxels per second.
 #include <benchmark/benchmark.h>
 

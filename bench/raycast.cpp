@@ -1,18 +1,26 @@
 // Ray casts on a generated voxel ball of radius 55 (outer faces only, about
-// 110k triangles) and on the teapot fixture as the packer meshes it (about
-// 112k triangles): BVH build time and cast rate on one core. Rays start on a
-// sphere around the model and aim at random points of its surface, so nearly
-// all of them hit. With Embree installed the same rays also go through it.
+// 114k triangles) and on the teapot fixture as the packer meshes it (about
+// 112k triangles): BVH build time, memory and cast rate on one core. Rays
+// start on a sphere around the model and aim at random points of its
+// surface, so nearly all of them hit.
+//
+// With Embree (a benchmark dependency) the same meshes and rays also go
+// through rtcIntersect1 on a one-thread device, in short alternating rounds
+// with ours so a busy machine slows both alike, and kubrin/embree is our
+// speed over Embree's (above 1: we are faster), for casts and for builds.
+// agree% counts the rays whose nearest triangle is the same in both: from
+// outside a closed mesh the nearest hit faces the ray, so Embree's two-sided
+// test finds the same triangle.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
-#include <limits>
-#include <random>
-#include <vector>
-
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "../tests/engine/VoxelSphere.h"
 #include "Mesher.h"
@@ -29,24 +37,23 @@ namespace {
 
 constexpr int kRadius = 55;
 constexpr size_t kRays = 1 << 20;
-
-const test::VoxelSphere& Ball() {
-    static const test::VoxelSphere ball = test::VoxelSphere::Make(kRadius);
-    return ball;
-}
+constexpr float kFar = std::numeric_limits<float>::infinity();
+using Clock = std::chrono::steady_clock;
 
 struct Rays {
     std::vector<Vector3> origins, directions;
 };
 
+struct Model {
+    std::vector<Vector3> positions;
+    std::vector<uint32_t> indices;
+    std::string error;  // set when the model is unavailable
+    Rays rays;
+    Rays grids;  // ParallelGridsAt
+    TriangleBVH bvh;
+};
+
 // Random rays from a sphere of `radius` around the origin to random surface points.
-Rays RaysAt(const std::vector<Vector3>& positions, const std::vector<uint32_t>& indices, float radius);
-
-const Rays& SurfaceRays() {
-    static const Rays rays = RaysAt(Ball().positions, Ball().indices, 2.0f * kRadius);
-    return rays;
-}
-
 Rays RaysAt(const std::vector<Vector3>& positions, const std::vector<uint32_t>& indices, float radius) {
     const size_t triangles = indices.size() / 3;
     std::mt19937 rng(2024);
@@ -71,165 +78,268 @@ Rays RaysAt(const std::vector<Vector3>& positions, const std::vector<uint32_t>& 
     return r;
 }
 
-const TriangleBVH& BuiltBall() {
-    static const TriangleBVH bvh = [] {
-        TriangleBVH b;
-        b.Build(Ball().positions, Ball().indices);
-        return b;
-    }();
-    return bvh;
-}
-
-void BM_BuildVoxelBall(benchmark::State& state) {
-    const test::VoxelSphere& ball = Ball();
-    TriangleBVH bvh;
-    for (auto _ : state) {
-        bvh.Build(ball.positions, ball.indices);
-        benchmark::ClobberMemory();
-    }
-    state.counters["triangles"] = static_cast<double>(ball.indices.size() / 3);
-    state.counters["nodes"] = static_cast<double>(bvh.NodeCount());
-}
-BENCHMARK(BM_BuildVoxelBall)->Unit(benchmark::kMillisecond);
-
-void BM_CastVoxelBall(benchmark::State& state) {
-    const TriangleBVH& bvh = BuiltBall();
-    const Rays& rays = SurfaceRays();
-    size_t i = 0, hits = 0, cast = 0;
-    for (auto _ : state) {
+// Rays as the colouring hint casts them: 4 x 4 parallel rays a quarter
+// unit apart around where a random ray hits, from a view plane `radius` back.
+Rays ParallelGridsAt(const Rays& random, const TriangleBVH& bvh, float radius) {
+    constexpr int kSide = 4;
+    Rays r;
+    r.origins.reserve(kRays);
+    r.directions.reserve(kRays);
+    for (size_t g = 0; r.origins.size() < kRays; ++g) {
+        const Vector3 d = random.directions[g];
         TriangleHit hit;
-        hits += bvh.Cast(rays.origins[i], rays.directions[i], std::numeric_limits<float>::infinity(), hit);
-        ++cast;
-        if (++i == kRays) i = 0;
+        if (!bvh.Cast(random.origins[g], d, kFar, hit)) continue;
+        const Vector3 target = random.origins[g] + d * hit.t;
+        const Vector3 side = Vector3::Cross(d, std::fabs(d.x) < 0.9f ? Vector3(1, 0, 0) : Vector3(0, 1, 0)).Normalized();
+        const Vector3 up = Vector3::Cross(side, d);
+        for (int i = 0; i < kSide; ++i)
+            for (int j = 0; j < kSide; ++j) {
+                const float a = (static_cast<float>(i) - 1.5f) * 0.25f, b = (static_cast<float>(j) - 1.5f) * 0.25f;
+                r.origins.push_back(target - d * radius + side * a + up * b);
+                r.directions.push_back(d);
+            }
     }
-    state.SetItemsProcessed(static_cast<int64_t>(cast));
-    state.counters["rays/s"] = benchmark::Counter(static_cast<double>(cast), benchmark::Counter::kIsRate);
-    state.counters["hit%"] = 100.0 * static_cast<double>(hits) / static_cast<double>(cast);
+    return r;
 }
-BENCHMARK(BM_CastVoxelBall)->Unit(benchmark::kNanosecond);
 
-// [SECTION] The teapot fixture, meshed as the packer does (absent: skipped)
+void Prepare(Model& m, float rayRadius) {
+    if (!m.error.empty()) return;
+    m.rays = RaysAt(m.positions, m.indices, rayRadius);
+    m.bvh.Build(m.positions, m.indices);
+    m.grids = ParallelGridsAt(m.rays, m.bvh, rayRadius);
+}
 
-struct TeapotMesh {
-    std::vector<Vector3> positions;
-    std::vector<uint32_t> indices;
-    std::string error;
-};
+const Model& Ball() {
+    static const Model ball = [] {
+        test::VoxelSphere s = test::VoxelSphere::Make(kRadius);
+        Model m;
+        m.positions = std::move(s.positions);
+        m.indices = std::move(s.indices);
+        Prepare(m, 2.0f * kRadius);
+        return m;
+    }();
+    return ball;
+}
 
-const TeapotMesh& Teapot() {
-    static const TeapotMesh mesh = [] {
-        TeapotMesh t;
+// The teapot fixture, meshed as the packer does (absent: skipped).
+const Model& Teapot() {
+    static const Model teapot = [] {
+        Model m;
         const char* env = std::getenv("KUBRIN_SHARED_DIR");
         const std::string path = std::string(env && *env ? env : KUBRIN_SHARED_DIR) + "/fixtures/vox/teapot.vox";
         pack::VoxelSource src;
         pack::PreparedFrame frame;
         if (!std::filesystem::exists(path)) {
-            t.error = "teapot fixture not present at " + path;
-        } else if (pack::LoadSource(path, src, t.error) && pack::PrepareFrame(src.frames[0], frame, t.error)) {
+            m.error = "teapot fixture not present at " + path;
+        } else if (pack::LoadSource(path, src, m.error) && pack::PrepareFrame(src.frames[0], frame, m.error)) {
             const pack::PaletteLayout palette(pack::NumberColours(frame.ColourCounts()));
-            pack::FrameMesh m = pack::BuildMesh(frame, {}, palette, Vector3());
-            t.positions = std::move(m.positions);
-            t.indices = std::move(m.indices);
+            pack::FrameMesh fm = pack::BuildMesh(frame, {}, palette, Vector3());
+            m.positions = std::move(fm.positions);
+            m.indices = std::move(fm.indices);
         }
-        return t;
+        Prepare(m, 150.0f);
+        return m;
     }();
-    return mesh;
+    return teapot;
 }
 
-void BM_BuildTeapot(benchmark::State& state) {
-    const TeapotMesh& teapot = Teapot();
-    if (!teapot.error.empty()) {
-        state.SkipWithError(teapot.error.c_str());
-        return;
-    }
-    TriangleBVH bvh;
-    for (auto _ : state) {
-        bvh.Build(teapot.positions, teapot.indices);
-        benchmark::ClobberMemory();
-    }
-    state.counters["triangles"] = static_cast<double>(teapot.indices.size() / 3);
-}
-BENCHMARK(BM_BuildTeapot)->Unit(benchmark::kMillisecond);
+using ModelFn = const Model& (*)();
 
-void BM_CastTeapot(benchmark::State& state) {
-    const TeapotMesh& teapot = Teapot();
-    if (!teapot.error.empty()) {
-        state.SkipWithError(teapot.error.c_str());
-        return;
-    }
-    static const TriangleBVH bvh = [&] {
-        TriangleBVH b;
-        b.Build(teapot.positions, teapot.indices);
-        return b;
-    }();
-    static const Rays rays = RaysAt(teapot.positions, teapot.indices, 150.0f);
-    size_t i = 0, hits = 0, cast = 0;
-    for (auto _ : state) {
-        TriangleHit hit;
-        hits += bvh.Cast(rays.origins[i], rays.directions[i], std::numeric_limits<float>::infinity(), hit);
-        ++cast;
-        if (++i == kRays) i = 0;
-    }
+bool Available(benchmark::State& state, const Model& m) {
+    if (m.error.empty()) return true;
+    state.SkipWithError(m.error.c_str());
+    return false;
+}
+
+void SetBuildCounters(benchmark::State& state, const Model& m, const TriangleBVH& bvh) {
+    const double triangles = static_cast<double>(m.indices.size() / 3);
+    state.counters["triangles"] = triangles;
+    state.counters["nodes"] = static_cast<double>(bvh.NodeCount());
+    state.counters["bytes/tri"] = static_cast<double>(bvh.MemoryBytes()) / triangles;
+}
+
+void SetCastCounters(benchmark::State& state, size_t cast, size_t hits) {
     state.SetItemsProcessed(static_cast<int64_t>(cast));
     state.counters["rays/s"] = benchmark::Counter(static_cast<double>(cast), benchmark::Counter::kIsRate);
     state.counters["hit%"] = 100.0 * static_cast<double>(hits) / static_cast<double>(cast);
 }
-BENCHMARK(BM_CastTeapot)->Unit(benchmark::kNanosecond);
+
+void BM_Build(benchmark::State& state, ModelFn model) {
+    const Model& m = model();
+    if (!Available(state, m)) return;
+    TriangleBVH bvh;
+    for (auto _ : state) {
+        bvh.Build(m.positions, m.indices);
+        benchmark::ClobberMemory();
+    }
+    SetBuildCounters(state, m, bvh);
+}
+BENCHMARK_CAPTURE(BM_Build, VoxelBall, Ball)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Build, Teapot, Teapot)->Unit(benchmark::kMillisecond);
+
+// One ray at a time through `kernel`, or the one Cast picks on this
+// processor (Avx2 here; Baseline, SSE2, is what one without AVX2 runs).
+enum class Pick { Auto, Baseline };
+enum class RaySet { Random, ParallelGrids };
+void BM_Cast(benchmark::State& state, ModelFn model, RaySet set, Pick pick) {
+    const Model& m = model();
+    if (!Available(state, m)) return;
+    const Rays& rays = set == RaySet::Random ? m.rays : m.grids;
+    size_t i = 0, hits = 0, cast = 0;
+    for (auto _ : state) {
+        TriangleHit hit;
+        hits += pick == Pick::Auto
+                    ? m.bvh.Cast(rays.origins[i], rays.directions[i], kFar, hit)
+                    : m.bvh.Cast(TriangleBVH::Kernel::Baseline, rays.origins[i], rays.directions[i], kFar, hit);
+        ++cast;
+        if (++i == kRays) i = 0;
+    }
+    SetCastCounters(state, cast, hits);
+}
+BENCHMARK_CAPTURE(BM_Cast, VoxelBall, Ball, RaySet::Random, Pick::Auto)->Unit(benchmark::kNanosecond);
+BENCHMARK_CAPTURE(BM_Cast, Teapot, Teapot, RaySet::Random, Pick::Auto)->Unit(benchmark::kNanosecond);
+BENCHMARK_CAPTURE(BM_Cast, VoxelBallBaseline, Ball, RaySet::Random, Pick::Baseline)->Unit(benchmark::kNanosecond);
+BENCHMARK_CAPTURE(BM_Cast, TeapotBaseline, Teapot, RaySet::Random, Pick::Baseline)->Unit(benchmark::kNanosecond);
+// Grids of parallel rays, one ray after another, as the colouring hint casts them.
+BENCHMARK_CAPTURE(BM_Cast, TeapotParallelGrids, Teapot, RaySet::ParallelGrids, Pick::Auto)
+    ->Unit(benchmark::kNanosecond);
+
+// The same grids, each through one CastParallel call; time per ray.
+void BM_CastParallel(benchmark::State& state, ModelFn model) {
+    constexpr size_t kGrid = 16;
+    const Model& m = model();
+    if (!Available(state, m)) return;
+    size_t i = 0, hits = 0, cast = 0;
+    TriangleHit found[kGrid];
+    bool hit[kGrid];
+    for (auto _ : state) {
+        hits += m.bvh.CastParallel({&m.grids.origins[i], kGrid}, m.grids.directions[i], kFar, found, hit);
+        cast += kGrid;
+        i += kGrid;
+        if (i == kRays) i = 0;
+    }
+    SetCastCounters(state, cast, hits);
+    state.counters["ns/ray"] = benchmark::Counter(static_cast<double>(cast),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE(BM_CastParallel, TeapotParallelGrids, Teapot)->Unit(benchmark::kNanosecond);
+
 
 #if defined(KUBRIN_HAVE_EMBREE)
-// The same rays through Embree (which hits both sides of a triangle unless
-// built with back-face culling, so it does slightly different work).
-void BM_CastVoxelBallEmbree(benchmark::State& state) {
-    const test::VoxelSphere& ball = Ball();
-    RTCDevice device = rtcNewDevice("threads=1");
-    RTCScene scene = rtcNewScene(device);
-    RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-    rtcSetSharedGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, ball.positions.data(), 0,
-                               sizeof(Vector3), ball.positions.size());
-    rtcSetSharedGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, ball.indices.data(), 0,
-                               3 * sizeof(uint32_t), ball.indices.size() / 3);
-    rtcCommitGeometry(geometry);
-    rtcAttachGeometry(scene, geometry);
-    rtcReleaseGeometry(geometry);
-    rtcCommitScene(scene);
+// [SECTION] Embree on the same meshes and rays
 
-    const Rays& rays = SurfaceRays();
-    RTCIntersectContext context;
-    rtcInitIntersectContext(&context);
-    size_t i = 0, hits = 0, cast = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+struct EmbreeScene {
+    RTCDevice device = rtcNewDevice("threads=1");
+    RTCScene scene = nullptr;
+    EmbreeScene() = default;
+    EmbreeScene(const EmbreeScene&) = delete;
+    EmbreeScene& operator=(const EmbreeScene&) = delete;
+    ~EmbreeScene() {
+        if (scene) rtcReleaseScene(scene);
+        rtcReleaseDevice(device);
+    }
+    void Build(const Model& m) {
+        if (scene) rtcReleaseScene(scene);
+        scene = rtcNewScene(device);
+        RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+        rtcSetSharedGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, m.positions.data(), 0,
+                                   sizeof(Vector3), m.positions.size());
+        rtcSetSharedGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, m.indices.data(), 0,
+                                   3 * sizeof(uint32_t), m.indices.size() / 3);
+        rtcCommitGeometry(geometry);
+        rtcAttachGeometry(scene, geometry);
+        rtcReleaseGeometry(geometry);
+        rtcCommitScene(scene);
+    }
+    // The nearest triangle, or RTC_INVALID_GEOMETRY_ID.
+    uint32_t Cast(const Vector3& o, const Vector3& d) const {
+        RTCIntersectContext context;
+        rtcInitIntersectContext(&context);
         RTCRayHit rh{};
-        rh.ray.org_x = rays.origins[i].x, rh.ray.org_y = rays.origins[i].y, rh.ray.org_z = rays.origins[i].z;
-        rh.ray.dir_x = rays.directions[i].x, rh.ray.dir_y = rays.directions[i].y, rh.ray.dir_z = rays.directions[i].z;
+        rh.ray.org_x = o.x, rh.ray.org_y = o.y, rh.ray.org_z = o.z;
+        rh.ray.dir_x = d.x, rh.ray.dir_y = d.y, rh.ray.dir_z = d.z;
         rh.ray.tnear = 0;
-        rh.ray.tfar = std::numeric_limits<float>::infinity();
+        rh.ray.tfar = kFar;
         rh.ray.mask = 0xFFFFFFFFu;
         rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
         rtcIntersect1(scene, &context, &rh);
-        hits += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
-        ++cast;
-        if (++i == kRays) i = 0;
+        return rh.hit.geomID == RTC_INVALID_GEOMETRY_ID ? RTC_INVALID_GEOMETRY_ID : rh.hit.primID;
     }
-    const double embreeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetItemsProcessed(static_cast<int64_t>(cast));
-    state.counters["rays/s"] = benchmark::Counter(static_cast<double>(cast), benchmark::Counter::kIsRate);
-    state.counters["hit%"] = 100.0 * static_cast<double>(hits) / static_cast<double>(cast);
+};
 
-    // Our rate on the same rays, as a fraction of Embree's.
-    const TriangleBVH& bvh = BuiltBall();
-    const auto ours = std::chrono::steady_clock::now();
-    for (size_t k = 0; k < cast; ++k) {
-        TriangleHit hit;
-        benchmark::DoNotOptimize(bvh.Cast(rays.origins[k % kRays], rays.directions[k % kRays],
-                                          std::numeric_limits<float>::infinity(), hit));
+// Embree's build, each iteration followed by ours outside the timed part.
+void BM_BuildEmbree(benchmark::State& state, ModelFn model) {
+    const Model& m = model();
+    if (!Available(state, m)) return;
+    EmbreeScene embree;
+    TriangleBVH bvh;
+    double embreeSeconds = 0, ourSeconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        embree.Build(m);
+        embreeSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        state.PauseTiming();
+        const auto ours = Clock::now();
+        bvh.Build(m.positions, m.indices);
+        benchmark::ClobberMemory();
+        ourSeconds += std::chrono::duration<double>(Clock::now() - ours).count();
+        state.ResumeTiming();
     }
-    const double ourSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - ours).count();
     state.counters["kubrin/embree"] = embreeSeconds / ourSeconds;
-    rtcReleaseScene(scene);
-    rtcReleaseDevice(device);
 }
-BENCHMARK(BM_CastVoxelBallEmbree)->Unit(benchmark::kNanosecond);
+BENCHMARK_CAPTURE(BM_BuildEmbree, VoxelBall, Ball)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuildEmbree, Teapot, Teapot)->Unit(benchmark::kMillisecond);
+
+// Rounds of kRound rays, each through Embree (the timed part), then ours
+// with the kernel Cast picks (kubrin/embree) and with the baseline kernel
+// (baseline/embree).
+void BM_CastEmbree(benchmark::State& state, ModelFn model) {
+    constexpr size_t kRound = 4096;
+    const Model& m = model();
+    if (!Available(state, m)) return;
+    EmbreeScene embree;
+    embree.Build(m);
+    size_t first = 0, hits = 0, cast = 0, agree = 0;
+    double embreeSeconds = 0, ourSeconds = 0, baselineSeconds = 0;
+    uint32_t found[kRound];
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (size_t k = 0; k < kRound; ++k) found[k] = embree.Cast(m.rays.origins[first + k], m.rays.directions[first + k]);
+        embreeSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        state.PauseTiming();
+        size_t ourHits = 0;
+        uint32_t ourTriangles[kRound];
+        const auto ours = Clock::now();
+        for (size_t k = 0; k < kRound; ++k) {
+            TriangleHit hit;
+            const bool got = m.bvh.Cast(m.rays.origins[first + k], m.rays.directions[first + k], kFar, hit);
+            ourHits += got;
+            ourTriangles[k] = got ? hit.triangle : RTC_INVALID_GEOMETRY_ID;
+        }
+        ourSeconds += std::chrono::duration<double>(Clock::now() - ours).count();
+        const auto baseline = Clock::now();
+        for (size_t k = 0; k < kRound; ++k) {
+            TriangleHit hit;
+            ourHits += m.bvh.Cast(TriangleBVH::Kernel::Baseline, m.rays.origins[first + k],
+                                  m.rays.directions[first + k], kFar, hit);
+        }
+        baselineSeconds += std::chrono::duration<double>(Clock::now() - baseline).count();
+        for (size_t k = 0; k < kRound; ++k) {
+            agree += ourTriangles[k] == found[k];
+            hits += found[k] != RTC_INVALID_GEOMETRY_ID;
+        }
+        benchmark::DoNotOptimize(ourHits);
+        cast += kRound;
+        first = (first + kRound) % kRays;
+        state.ResumeTiming();
+    }
+    SetCastCounters(state, cast, hits);
+    state.counters["agree%"] = 100.0 * static_cast<double>(agree) / static_cast<double>(cast);
+    state.counters["kubrin/embree"] = embreeSeconds / ourSeconds;
+    state.counters["baseline/embree"] = embreeSeconds / baselineSeconds;
+}
+BENCHMARK_CAPTURE(BM_CastEmbree, VoxelBall, Ball)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CastEmbree, Teapot, Teapot)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -241,6 +241,10 @@ void CreateDemoScene(Engine& engine) {
     Node* pivot = scene.CreateNode("Model Pivot");
     Node* modelNode = scene.CreateNode("Island", pivot);
     modelNode->SetLocalPosition(Vector3(0, -2.0f, 0));
+    // Turned half round about y, as the colouring game seats every model: the
+    // number orientations of the faces are made for a model seen that way, and
+    // without the turn the top faces read upside down from the front.
+    modelNode->SetLocalRotation(Quaternion::Euler(0, 180, 0));
     modelNode->AddComponent<MeshFilter>(island.mesh);
     modelNode->AddComponent<MeshRenderer>(material);
 

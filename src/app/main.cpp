@@ -1,15 +1,14 @@
 // kubrin: wires the platform layer and the game together and runs the frame loop.
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "app/DemoScene.h"
@@ -25,10 +24,13 @@
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Log.h"
+#include "engine/storage/DataDirectoryLock.h"
+#include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 #include "host/DesktopHost.h"
 #include "host/Locale.h"
 #include "net/AppUtils.h"
+#include "player/GameDataUpdater.h"
 
 namespace {
 
@@ -179,7 +181,7 @@ int main(int argc, char** argv) {
             return Fail("unknown flag " + std::string(a));
         }
     }
-    if (!screenshot.empty() && frames < 0) return Fail("--screenshot needs --frames N (the frame to capture)");
+    if (!screenshot.empty() && frames < 1) return Fail("--screenshot needs --frames N (the frame to capture)");
     Paths::Resolve(paths);
     if (mode == Mode::Edit && !paths.dataDir) {
         // The developer scene keeps every model under record 0; its files stay
@@ -198,6 +200,21 @@ int main(int argc, char** argv) {
         Input::PlayScript(std::move(script));
     }
     Log::Info("Kubrin", std::string("data ") + Paths::PersistentDataPath().string());
+    // One game per data directory, held until the process ends; a folder the
+    // game cannot write stops it here rather than after a game nothing kept.
+    std::string lockError;
+    const auto dataLock = DataDirectoryLock::Acquire(Paths::PersistentDataPath(), lockError);
+    if (!dataLock) {
+        std::fprintf(stderr, "kubrin: %s\n", lockError.c_str());
+        return 1;
+    }
+    try {
+        GameDataUpdater::CheckGameDataVersionUpdate();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kubrin: settings in %s: %s (see the log above)\n",
+                     Paths::PersistentDataPath().c_str(), e.what());
+        return 1;
+    }
 
     std::string error;
     std::unique_ptr<Window> window = Window::Create(windowOptions, &error);
@@ -211,11 +228,12 @@ int main(int argc, char** argv) {
 
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
-    // Offscreen runs step exact 1/60 s frames, so a capture or a scripted run
-    // is the same every time; their real time moves with the frames too, so
-    // a scripted press held for 30 frames is a long press however fast the
-    // frames are drawn. Counted runs go as fast as they can.
-    const bool fixedStep = !window || window->IsHeadless();
+    // Offscreen and scripted runs step exact 1/60 s frames, so a capture or a
+    // script plays the same every time and in a window as offscreen; their
+    // real time moves with the frames too, so a scripted press held for 30
+    // frames is a long press however fast the frames are drawn.
+    const bool onScreen = window && !window->IsHeadless();
+    const bool fixedStep = !onScreen || !inputScript.empty();
     ManualClock fixedRealtime(0.0);
     EngineOptions engineOptions;
     if (fixedStep) engineOptions.realtime = fixedRealtime.Source();
@@ -226,7 +244,9 @@ int main(int argc, char** argv) {
     DesktopHost host(hostSettings);
     host.AttachEngine(engine);
     AppUtils::SetHost(&host);
-    RegisterCoreComponents();   // the colouring core's types, for templates and scenes
+    // The component types templates and scenes name: the UI toolkit's, then the colouring core's.
+    RegisterUiComponents();
+    RegisterCoreComponents();
 
     if (window) {
         window->SetPauseListener([&host](bool paused) { paused ? host.OnAppPause() : host.OnAppResume(); });
@@ -243,35 +263,47 @@ int main(int argc, char** argv) {
         return Fail(error);
     }
 
-    using SteadyClock = std::chrono::steady_clock;
-    auto nextFrame = SteadyClock::now();
+    if (!onScreen && frames < 0) {
+        // Nothing on screen and no end in sight: say what is going on, once.
+        std::fputs(window ? "kubrin: running headless (no window is shown); stop with Ctrl+C, or capture a frame "
+                            "with --frames N --screenshot FILE\n"
+                          : "kubrin: running without a picture (no rendering device); stop with Ctrl+C\n",
+                   stderr);
+    }
+
     int exitCode = 0;
-    for (long frame = 0; frames < 0 || frame < frames; ++frame) {
-        if (sStopRequested || engine.IsQuitRequested()) break;
-        if (window && !window->PumpEvents()) break;
-        if (fixedStep) {
-            fixedRealtime.Advance(1.0 / 60.0);
-            engine.Step(1.0f / 60.0f);
-        }
-        else
-            engine.Step();
-        if (window && frame + 1 == frames && !screenshot.empty()) {
+    bool captured = false;
+    RunOptions run;
+    run.frames = frames;
+    // A window shows every frame at the target rate (vsync alone may not hold
+    // it: a display without one runs uncapped). Counted offscreen runs go as
+    // fast as they can; open-ended ones keep to the rate rather than spin.
+    run.pace = onScreen || frames < 0;
+    run.shouldStop = [] { return sStopRequested != 0; };
+    if (fixedStep) run.fixedDeltaSeconds = 1.0f / 60.0f;
+    run.beforeFrame = [&] {
+        if (window && !window->PumpEvents()) return false;
+        if (fixedStep) fixedRealtime.Advance(1.0 / 60.0);
+        return true;
+    };
+    run.afterFrame = [&](std::int64_t framesRun) {
+        if (window && framesRun == frames && !screenshot.empty()) {
             if (!WriteScreenshot(*window, screenshot, error)) {
                 std::fprintf(stderr, "kubrin: screenshot: %s\n", error.c_str());
                 exitCode = 1;
-                break;
+                return false;
             }
             Log::Info("Kubrin", "screenshot " + screenshot);
+            captured = true;
         }
         if (window) window->Present();
-        // Pace open-ended runs to the target frame rate (vsync may already have).
-        const int target = engine.GetClock().TargetFrameRate();
-        if (frames < 0 && target > 0) {
-            nextFrame += std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / target));
-            const auto now = SteadyClock::now();
-            if (nextFrame < now) nextFrame = now;
-            std::this_thread::sleep_until(nextFrame);
-        }
+        return true;
+    };
+    engine.Run(run);
+    if (!screenshot.empty() && !captured && exitCode == 0) {
+        // Stopped (a signal, the window closed, the game quit) before the frame to capture.
+        std::fprintf(stderr, "kubrin: screenshot: the run ended before frame %ld\n", frames);
+        exitCode = 1;
     }
     if (window) window->SetPauseListener(nullptr);
     AppUtils::SetHost(nullptr);

@@ -37,7 +37,9 @@ void PaletteItem::Describe(ComponentType<PaletteItem>& type) {
         .Field("m_Text", &PaletteItem::m_Text)
         .Field("m_Image", &PaletteItem::m_Image)
         .Field("m_Toggle", &PaletteItem::m_Toggle)
-        .Field("m_Finished", &PaletteItem::m_Finished);
+        .Field("m_Finished", &PaletteItem::m_Finished)
+        .Field("m_Outline", &PaletteItem::m_Outline)
+        .Field("m_Body", &PaletteItem::m_Body);
 }
 
 void PalettesView::Describe(ComponentType<PalettesView>& type) {

@@ -81,14 +81,36 @@ void PalettesView::Init(const std::vector<Color>& palettes, OnPalettesViewItemCl
         mContentWidth += mItemWidth * static_cast<float>(n) + mSpacing * static_cast<float>(n - 1);
     }
 
+    MeasureViewport();
     ScrollRect* scroll = m_ScrollRect.Get();
-    const RectTransform* view = scroll ? RectTransform::Of(scroll->GetNode()) : nullptr;
-    mViewportWidth = view ? view->Size().x : 0.0f;
     if (scroll) {
         scroll->StopMovement();
         scroll->SetHorizontalNormalizedPosition(0.0f);
     }
     mDampingX.Reset(0.0f, 0.0f, 0.0f);
+    mAimPalette = 0;
+}
+
+void PalettesView::MeasureViewport() {
+    ScrollRect* scroll = m_ScrollRect.Get();
+    RectTransform* view = scroll ? RectTransform::Of(scroll->GetNode()) : nullptr;
+    if (!view) {
+        mViewportWidth = 0.0f;
+        return;
+    }
+    // Measured again for every aim: a strip built before its canvas first met
+    // the screen (the first model of a scene) does not have its real width yet.
+    LayoutRebuilder::RebuildDirtyLayouts();
+    mViewportWidth = view->Size().x;
+}
+
+void PalettesView::Aim(int32_t palette) {
+    MeasureViewport();
+    ScrollRect* scroll = m_ScrollRect.Get();
+    const float current = scroll ? scroll->HorizontalNormalizedPosition() : 0.0f;
+    mDampingX.Reset(current, 0.0f, ScrollTarget(palette));
+    mAimPalette = palette;
+    mAimWidth = mViewportWidth;
 }
 
 float PalettesView::ScrollTarget(int32_t palette) const {
@@ -114,9 +136,7 @@ void PalettesView::Select(int32_t palette, bool feedback) {
             Toggle* t = o && other != palette ? o->m_Toggle.Get() : nullptr;
             if (t && t->IsOn()) t->SetIsOn(false);
         }
-        ScrollRect* scroll = m_ScrollRect.Get();
-        const float current = scroll ? scroll->HorizontalNormalizedPosition() : 0.0f;
-        mDampingX.Reset(current, 0.0f, ScrollTarget(palette));
+        Aim(palette);
     }
     if (Image* icon = m_RestCountIcon.Get()) icon->SetColor(item->GetColor());
 }
@@ -125,10 +145,32 @@ void PalettesView::SetDone(int32_t palette) {
     if (PaletteItem* item = GetItem(palette)) item->SetDone();
 }
 
+PaletteItem* PalettesView::CurrentItem() const {
+    for (int32_t p = 1; p <= ItemCount(); ++p) {
+        PaletteItem* item = GetItem(p);
+        const Toggle* toggle = item ? item->m_Toggle.Get() : nullptr;
+        if (toggle && toggle->IsOn()) return item;
+    }
+    return nullptr;
+}
+
+void PalettesView::ShakeCurrent() {
+    if (PaletteItem* item = CurrentItem()) item->Shake();
+}
+
 void PalettesView::Update() {
+    // The strip changed width under a running aim (built before its canvas met
+    // the screen, or a resized window): aim again with the width it has now.
+    if (mAimPalette > 0) {
+        MeasureViewport();
+        if (mViewportWidth != mAimWidth) Aim(mAimPalette);
+    }
     mDampingX.Next(Time().DeltaTime());
     // Once the spring rests the player's drags own the strip again.
-    if (mDampingX.Finished()) return;
+    if (mDampingX.Finished()) {
+        mAimPalette = 0;
+        return;
+    }
     if (ScrollRect* scroll = m_ScrollRect.Get()) scroll->SetHorizontalNormalizedPosition(mDampingX.Value());
 }
 

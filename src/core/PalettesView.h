@@ -9,6 +9,7 @@
 //   view->Select(palette, true);    switch it on (raising onClick) and scroll to it
 //   view->Select(palette, false);   only the rest-count icon's tint
 //   view->SetDone(palette);         the tick
+//   view->ShakeCurrent();           shake the swatch that is on: a tap on a voxel of another colour
 //
 // Scene set-up: the node carries a ToggleGroup (added when missing) that all
 // swatches join; m_ScrollRect scrolls m_Container, whose HorizontalLayoutGroup
@@ -44,10 +45,13 @@ public:
     void Init(const std::vector<Color>& palettes, OnPalettesViewItemClick onClick);
     void Select(int32_t palette, bool feedback);
     void SetDone(int32_t palette);
+    // A short sideways shake of the swatch that is on (none on: nothing).
+    void ShakeCurrent();
 
     // [SECTION] State, for the game screen and tests
     int32_t ItemCount() const;
     PaletteItem* GetItem(int32_t palette) const;   // null outside 1 .. ItemCount()
+    PaletteItem* CurrentItem() const;               // the swatch that is on, or null
     ToggleGroup* Group();
     float ContentWidth() const { return mContentWidth; }
     float ViewportWidth() const { return mViewportWidth; }
@@ -63,11 +67,16 @@ protected:
     void Update() override;
 
 private:
+    void MeasureViewport();
+    void Aim(int32_t palette);   // the spring towards palette's swatch, from where the strip is
+
     Damping mDampingX{0.0f, Damping::TouchFriction};   // normalized scroll position
     float mPaddingLeft = 0.0f, mPaddingRight = 0.0f, mSpacing = 0.0f;   // canvas units
     float mItemWidth = 0.0f;
     float mContentWidth = 0.0f;
     float mViewportWidth = 0.0f;
+    int32_t mAimPalette = 0;      // the swatch the running spring aims at (0: none)
+    float mAimWidth = 0.0f;       // the viewport width that aim was worked out with
 };
 
 }  // namespace kubrin

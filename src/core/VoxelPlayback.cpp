@@ -40,6 +40,192 @@ inline int32_t VertexKey(const Vector3& p, int face) { return (CubeKey(p) << 3) 
 // Growth by half; an array that started empty or tiny still gets room.
 size_t HalfAgain(size_t room) { return std::max<size_t>(room * 3 / 2, room + 1); }
 
+// The room the growth by half reaches from `room` for `needed` slots.
+size_t GrownRoom(size_t room, size_t needed) {
+    while (room < needed) room = HalfAgain(room);
+    return room;
+}
+
+// The fill played through on a grid of cells, counting instead of building,
+// face by face in the order the build goes (a new cube's faces in direction
+// order, each either removing the neighbour's touching face or adding its
+// own), so the high-water marks of live vertices and triangles are the slots
+// the build will use. A corner is one vertex for all faces of one direction
+// and palette around it, as the build shares them; each face is two triangles.
+class FillCount {
+public:
+    struct Entry {
+        std::array<int32_t, 3> centre;   // doubled
+        int32_t palette;                 // 0 .. PaletteTables - 1
+    };
+
+    int32_t peakVertices = 0, peakTriangles = 0, cubes = 0;
+    std::array<int32_t, VoxelPlayback::PaletteTables> verticesMade{};   // per palette, ever
+
+    // False, with nothing counted, when the cubes are not on one lattice of
+    // doubled centres two apart.
+    bool Run(const std::vector<Entry>& entries) {
+        if (entries.empty()) return true;
+        std::array<int32_t, 3> lo = entries[0].centre, hi = lo;
+        for (const Entry& e : entries)
+            for (size_t a = 0; a < 3; ++a) {
+                if (((e.centre[a] - entries[0].centre[a]) & 1) != 0) return false;
+                lo[a] = std::min(lo[a], e.centre[a]);
+                hi[a] = std::max(hi[a], e.centre[a]);
+            }
+        // One empty cell of margin on every side, so every neighbour has a place.
+        for (size_t a = 0; a < 3; ++a)
+            mBrickCount[a] = (static_cast<uint32_t>(hi[a] - lo[a]) / 2 + 3 + kBrick - 1) / kBrick;
+        mBrickOf.assign(size_t(mBrickCount[0]) * mBrickCount[1] * mBrickCount[2], -1);
+        mBricks.reserve(entries.size() / 8 + 1);
+        for (const Entry& e : entries) {
+            std::array<int32_t, 3> cell{};
+            for (size_t a = 0; a < 3; ++a) cell[a] = (e.centre[a] - lo[a]) / 2 + 1;
+            AddCube(cell, e.palette);
+        }
+        mBrickOf = {};
+        mBricks = {};
+        return true;
+    }
+
+private:
+    struct Cell {
+        uint8_t palette = 0;   // palette + 1; 0: no cube
+        uint8_t live = 0;      // faces in the mesh, one bit per direction
+        uint8_t made = 0;      // faces ever added
+    };
+    // Cells live in bricks of 4 x 4 x 4, made where cubes arrive: a hollow
+    // model touches few of the bricks of its box.
+    static constexpr uint32_t kBrick = 4;
+    using Brick = std::array<Cell, kBrick * kBrick * kBrick>;
+    // A cube's cell (the middle) and its 26 neighbours, x slowest.
+    using Block = std::array<Cell, 27>;
+    static constexpr std::array<ptrdiff_t, 3> kStride = {9, 3, 1};
+    static constexpr ptrdiff_t kMiddle = 13;
+
+    // Cell coordinates are never negative (the margin sees to it).
+    int32_t* BrickSlot(int32_t x, int32_t y, int32_t z) {
+        const uint32_t bx = static_cast<uint32_t>(x) >> 2, by = static_cast<uint32_t>(y) >> 2;
+        const uint32_t bz = static_cast<uint32_t>(z) >> 2;
+        return &mBrickOf[(bx * mBrickCount[1] + by) * mBrickCount[2] + bz];
+    }
+    static size_t InBrick(int32_t x, int32_t y, int32_t z) {
+        return ((static_cast<uint32_t>(x) & 3u) << 4) | ((static_cast<uint32_t>(y) & 3u) << 2) |
+               (static_cast<uint32_t>(z) & 3u);
+    }
+    Cell* Find(int32_t x, int32_t y, int32_t z) {
+        const int32_t brick = *BrickSlot(x, y, z);
+        return brick < 0 ? nullptr : &mBricks[static_cast<size_t>(brick)][InBrick(x, y, z)];
+    }
+    Cell& Make(int32_t x, int32_t y, int32_t z) {
+        int32_t* slot = BrickSlot(x, y, z);
+        if (*slot < 0) {
+            *slot = static_cast<int32_t>(mBricks.size());
+            mBricks.emplace_back();
+        }
+        return mBricks[static_cast<size_t>(*slot)][InBrick(x, y, z)];
+    }
+
+    static ptrdiff_t Step(int face) {
+        const ptrdiff_t stride = kStride[static_cast<size_t>(face / 2)];
+        return (face & 1) ? stride : -stride;
+    }
+
+    void AddCube(const std::array<int32_t, 3>& at, int32_t palette) {
+        Block block;
+        size_t i = 0;
+        for (int32_t dx = -1; dx <= 1; ++dx)
+            for (int32_t dy = -1; dy <= 1; ++dy)
+                for (int32_t dz = -1; dz <= 1; ++dz, ++i) {
+                    const Cell* cell = Find(at[0] + dx, at[1] + dy, at[2] + dz);
+                    block[i] = cell ? *cell : Cell{};
+                }
+        Cell& cube = block[kMiddle];
+        if (cube.palette != 0) return;   // a repeated entry adds nothing
+        cube.palette = static_cast<uint8_t>(palette + 1);
+        ++cubes;
+        for (int k = 0; k < Voxel::Faces; ++k) {
+            const ptrdiff_t neighbour = kMiddle + Step(k);
+            if (block[static_cast<size_t>(neighbour)].palette != 0)
+                RemoveFace(block, neighbour, k ^ 1);
+            else
+                AddFace(block, kMiddle, k);
+        }
+        // Only the cube and the neighbours it touches changed.
+        Make(at[0], at[1], at[2]) = cube;
+        for (int k = 0; k < Voxel::Faces; ++k) {
+            const Cell& neighbour = block[static_cast<size_t>(kMiddle + Step(k))];
+            if (neighbour.palette == 0) continue;
+            const size_t a = static_cast<size_t>(k / 2);
+            std::array<int32_t, 3> n = at;
+            n[a] += (k & 1) ? 1 : -1;
+            *Find(n[0], n[1], n[2]) = neighbour;
+        }
+    }
+
+    // The ring of the 3 x 3 cells around a face in its plane, one bit per
+    // cell ((i + 1) * 3 + (j + 1) for steps i, j along the plane's two axes).
+    // kUnshared[mask]: corners of the face that no cell of the mask touches.
+    static constexpr std::array<uint8_t, 512> kUnshared = [] {
+        std::array<uint8_t, 512> table{};
+        for (unsigned mask = 0; mask < 512; ++mask)
+            for (int i : {-1, 1})
+                for (int j : {-1, 1}) {
+                    const unsigned corner =
+                        (1u << ((i + 1) * 3 + 1)) | (1u << (1 * 3 + j + 1)) | (1u << ((i + 1) * 3 + j + 1));
+                    if ((mask & corner) == 0) ++table[mask];
+                }
+        return table;
+    }();
+
+    // Cells of the ring around face k of `cell` with face k (live; ever made)
+    // in the same palette.
+    static void Ring(const Block& block, ptrdiff_t cell, int k, unsigned& live, unsigned& made) {
+        const uint8_t palette = block[static_cast<size_t>(cell)].palette;
+        const ptrdiff_t u = kStride[static_cast<size_t>((k / 2 + 1) % 3)];
+        const ptrdiff_t v = kStride[static_cast<size_t>((k / 2 + 2) % 3)];
+        live = made = 0;
+        // Without branches: which colour meets which is anyone's guess.
+        for (int i = -1; i <= 1; ++i)
+            for (int j = -1; j <= 1; ++j) {
+                if (i == 0 && j == 0) continue;
+                const Cell& c = block[static_cast<size_t>(cell + i * u + j * v)];
+                const unsigned same = c.palette == palette ? 1u : 0u;
+                const unsigned bit = static_cast<unsigned>((i + 1) * 3 + j + 1);
+                live |= (same & (static_cast<unsigned>(c.live) >> k)) << bit;
+                made |= (same & (static_cast<unsigned>(c.made) >> k)) << bit;
+            }
+    }
+
+    void AddFace(Block& block, ptrdiff_t cell, int k) {
+        Cell& cube = block[static_cast<size_t>(cell)];
+        unsigned live, made;
+        Ring(block, cell, k, live, made);
+        mVertices += kUnshared[live];
+        verticesMade[static_cast<size_t>(cube.palette - 1)] += kUnshared[made];
+        cube.live = static_cast<uint8_t>(cube.live | (1u << k));
+        cube.made = static_cast<uint8_t>(cube.made | (1u << k));
+        mTriangles += 2;
+        peakVertices = std::max(peakVertices, mVertices);
+        peakTriangles = std::max(peakTriangles, mTriangles);
+    }
+
+    void RemoveFace(Block& block, ptrdiff_t cell, int k) {
+        Cell& cube = block[static_cast<size_t>(cell)];
+        if ((cube.live & (1u << k)) == 0) return;
+        cube.live = static_cast<uint8_t>(cube.live & ~(1u << k));
+        unsigned live, made;
+        Ring(block, cell, k, live, made);
+        mVertices -= kUnshared[live];
+        mTriangles -= 2;
+    }
+
+    std::array<uint32_t, 3> mBrickCount{};
+    std::vector<int32_t> mBrickOf;   // brick number by brick position; -1: none yet
+    std::vector<Brick> mBricks;
+    int32_t mVertices = 0, mTriangles = 0;
+};
+
 }  // namespace
 
 // [SECTION] Keys
@@ -73,28 +259,7 @@ void VoxelPlayback::StartPlayback(std::vector<Voxel> voxels, std::vector<uint16_
     ReadVoxelUVs();
     Voxel::CreateCube2x();
 
-    // Room for four vertices per cube and twice the model's triangles; most
-    // replays never grow past that.
-    const size_t vertexRoom = 4 * static_cast<size_t>(mVoxelCount);
-    const size_t triangleRoom = 2 * modelTriangles;
-    mCubes.Reserve(static_cast<size_t>(mVoxelCount));
-    // Room for four corners per cube in each palette's table, so the tables
-    // rarely rehash in the middle of the replay.
-    std::array<size_t, PaletteTables> perPalette{};
-    for (uint16_t index : mSequence)
-        if (index < mVoxels.size() && mVoxels[index].Palette >= 0 && mVoxels[index].Palette < PaletteTables)
-            ++perPalette[static_cast<size_t>(mVoxels[index].Palette)];
-    for (size_t p = 0; p < PaletteTables; ++p)
-        if (perPalette[p] > 0) mPaletteVertices[p].Reserve(4 * perPalette[p]);
-    mMeshPositions.assign(vertexRoom, Vector3::Zero());
-    mMeshNormals.assign(vertexRoom, Vector3::Zero());
-    mMeshUvs.assign(vertexRoom, Vector2(0.0f, 0.0f));
-    mMeshVertices.reserve(vertexRoom);
-    mMeshIndex.assign(3 * triangleRoom, 0u);
-    mMeshTriangles.reserve(triangleRoom);
-    mDirtyVertexBlocks.assign(vertexRoom / kDirtyBlock + 1, 0);
-    mDirtyTriangleBlocks.assign(triangleRoom / kDirtyBlock + 1, 0);
-    mMeshResized = true;
+    PrepareRoom(modelTriangles);
 
     mBuiltMesh = std::make_shared<Mesh>();
     mBuiltMesh->SetName("VoxelPlayback");
@@ -127,6 +292,7 @@ void VoxelPlayback::ShowPlaybackEnd(Node* voxelObject, const Trackball* trackbal
 }
 
 void VoxelPlayback::Stop() {
+    mFinishedState.clear();   // hidden: no turn to keep smooth
     mStopped = true;
     GetNode().SetActive(false);
 }
@@ -181,6 +347,56 @@ void VoxelPlayback::ReadVoxelUVs() {
         const size_t first = static_cast<size_t>(voxel->mTriangleIndex3s.front());
         if (first < triangles.size() && triangles[first] < uvs.size()) mVoxelUVs[i] = uvs[triangles[first]];
     }
+}
+
+const Voxel* VoxelPlayback::SequenceVoxel(size_t entry) const {
+    const uint16_t index = mSequence[entry];
+    return index < mVoxels.size() ? &mVoxels[index] : nullptr;
+}
+
+void VoxelPlayback::PrepareRoom(size_t modelTriangles) {
+    std::vector<FillCount::Entry> entries;
+    entries.reserve(mSequence.size());
+    for (size_t i = 0; i < mSequence.size(); ++i) {
+        const Voxel* voxel = SequenceVoxel(i);
+        if (!voxel || voxel->Palette < 0 || voxel->Palette >= PaletteTables) continue;   // never built
+        FillCount::Entry& e = entries.emplace_back();
+        for (int a = 0; a < 3; ++a)
+            e.centre[static_cast<size_t>(a)] = static_cast<int32_t>(std::nearbyint(2.0f * voxel->Origin[a]));
+        e.palette = voxel->Palette;
+    }
+    // The room starts at four vertices per cube and twice the model's
+    // triangles and grows by half; it is given at once for the slots counted.
+    mVertexRoom = 4 * static_cast<size_t>(mVoxelCount);
+    mTriangleRoom = 2 * modelTriangles;
+    FillCount count;
+    if (count.Run(entries)) {
+        mPlannedVertexSlots = count.peakVertices;
+        mPlannedTriangleSlots = count.peakTriangles;
+        mVertexRoom = GrownRoom(mVertexRoom, static_cast<size_t>(count.peakVertices));
+        mTriangleRoom = GrownRoom(mTriangleRoom, static_cast<size_t>(count.peakTriangles));
+        mCubes.Reserve(static_cast<size_t>(count.cubes));
+        for (size_t p = 0; p < PaletteTables; ++p)
+            if (count.verticesMade[p] > 0) mPaletteVertices[p].Reserve(static_cast<size_t>(count.verticesMade[p]));
+    } else {
+        // Four corners per cube in each palette's table; the tables may rehash
+        // as the replay goes, as the arrays may grow.
+        mPlannedVertexSlots = mPlannedTriangleSlots = -1;
+        std::array<size_t, PaletteTables> perPalette{};
+        for (const FillCount::Entry& e : entries) ++perPalette[static_cast<size_t>(e.palette)];
+        mCubes.Reserve(entries.size());
+        for (size_t p = 0; p < PaletteTables; ++p)
+            if (perPalette[p] > 0) mPaletteVertices[p].Reserve(4 * perPalette[p]);
+    }
+    mMeshVertices.reserve(mVertexRoom);
+    mMeshTriangles.reserve(mTriangleRoom);
+    mMeshPositions.assign(mVertexRoom, Vector3::Zero());
+    mMeshNormals.assign(mVertexRoom, Vector3::Zero());
+    mMeshUvs.assign(mVertexRoom, Vector2::Zero());
+    mMeshIndex.assign(3 * mTriangleRoom, 0u);
+    mDirtyVertexBlocks.assign(mVertexRoom / kDirtyBlock + 1, 0);
+    mDirtyTriangleBlocks.assign(mTriangleRoom / kDirtyBlock + 1, 0);
+    mMeshHasRoom = false;
 }
 
 bool VoxelPlayback::FitsKeyRange() const {
@@ -245,14 +461,17 @@ void VoxelPlayback::Complete() {
         if (auto* filter = node->GetComponent<MeshFilter>()) filter->SetSharedMesh(mVoxelMesh);
         node->SetLocalScale(node->LocalScale() * 2.0f);
     }
-    Clear();
+    Clear(true);
     mMesh = mVoxelMesh;
     if (mOnPlaybackCompleted) mOnPlaybackCompleted();
 }
 
-void VoxelPlayback::OnDestroy() { Clear(); }
+void VoxelPlayback::OnDestroy() {
+    Clear();
+    mFinishedState.clear();
+}
 
-void VoxelPlayback::Clear() {
+void VoxelPlayback::Clear(bool keepMemory) {
     if (mCleared || !mBuiltMesh) return;
     mCleared = true;
     // Destroying mid-replay: the mesh node must not keep showing the emptied mesh.
@@ -261,29 +480,39 @@ void VoxelPlayback::Clear() {
             if (filter->SharedMesh() == mBuiltMesh) filter->SetSharedMesh(nullptr);
     mBuiltMesh->Clear();
     if (mMesh == mBuiltMesh) mMesh = nullptr;
-    ReleaseBuildState();
+    ReleaseBuildState(keepMemory);
 }
 
-void VoxelPlayback::ReleaseBuildState() {
-    mBuiltMesh.reset();
-    mVoxels = {};
+void VoxelPlayback::ReleaseBuildState(bool keepMemory) {
+    // Freeing what a 60,000-voxel build held takes several frames' time, so
+    // at the end of a replay it is only set aside (the emptied mesh keeps its
+    // arrays until then) and freed when the replay stops, starts again or goes.
+    Retire(mBuiltMesh);
+    Retire(mVoxels);
+    Retire(mCubes);
+    Retire(mPaletteVertices);
+    Retire(mCubePool);
+    Retire(mVerticePool);
+    Retire(mMeshTriangles);
+    Retire(mMeshVertices);
+    if (!keepMemory) mFinishedState.clear();
     mSequence = {};
     mVoxelUVs = {};
-    mCubes.Clear();
-    for (auto& table : mPaletteVertices) table.Clear();
-    mCubePool.Clear();
-    mVerticePool.Clear();
     mMeshPositions = {};
     mMeshNormals = {};
     mMeshUvs = {};
     mMeshIndex = {};
-    mMeshTriangles = {};
-    mMeshVertices = {};
     mRecycledVertices = {};
     mRecycledTriangles = {};
     mDirtyVertexBlocks = {};
     mDirtyTriangleBlocks = {};
-    mMeshResized = true;
+    mRunPositions = {};
+    mRunNormals = {};
+    mRunUvs = {};
+    mRunIndex = {};
+    mMeshHasRoom = false;
+    mVertexRoom = mTriangleRoom = 0;
+    mPlannedVertexSlots = mPlannedTriangleSlots = -1;
 }
 
 int32_t VoxelPlayback::MeshTriangleCount() const {
@@ -348,16 +577,14 @@ void VoxelPlayback::AddTriangle(Triangle& triangle) {
         mRecycledTriangles.pop_back();
         mMeshTriangles[static_cast<size_t>(slot)] = &triangle;
     } else {
-        if (mMeshTriangles.size() * 3 >= mMeshIndex.size()) GrowTriangles();
+        if (mMeshTriangles.size() >= mTriangleRoom) GrowTriangles();
         slot = static_cast<int32_t>(mMeshTriangles.size());
         mMeshTriangles.push_back(&triangle);
     }
     triangle.index = slot;
-    uint32_t* entry = &mMeshIndex[3 * static_cast<size_t>(slot)];
     for (Vertice* v : triangle.vertices) {
         if (v->index < 0) AddVertex(*v);
         ++v->refCount;
-        *entry++ = static_cast<uint32_t>(v->index);
     }
     MarkTriangle(slot);
 }
@@ -369,16 +596,12 @@ void VoxelPlayback::AddVertex(Vertice& vertice) {
         mRecycledVertices.pop_back();
         mMeshVertices[static_cast<size_t>(slot)] = &vertice;
     } else {
-        if (mMeshVertices.size() >= mMeshPositions.size()) GrowVertices();
+        if (mMeshVertices.size() >= mVertexRoom) GrowVertices();
         slot = static_cast<int32_t>(mMeshVertices.size());
         mMeshVertices.push_back(&vertice);
     }
     vertice.index = slot;
     vertice.refCount = 0;
-    const size_t s = static_cast<size_t>(slot);
-    mMeshPositions[s] = vertice.position;
-    mMeshNormals[s] = vertice.normal;
-    mMeshUvs[s] = vertice.uv;
     MarkVertex(slot);
 }
 
@@ -390,63 +613,61 @@ void VoxelPlayback::RemoveTriangle(Triangle& triangle) {
     triangle.index = -1;
     for (Vertice* v : triangle.vertices)
         if (--v->refCount == 0) RemoveVertex(*v);
-    uint32_t* entry = &mMeshIndex[3 * static_cast<size_t>(slot)];
-    entry[0] = entry[1] = entry[2] = 0;   // degenerate: draws nothing
-    MarkTriangle(slot);
+    MarkTriangle(slot);   // handed over as a degenerate triangle: draws nothing
 }
 
 void VoxelPlayback::RemoveVertex(Vertice& vertice) {
     const int32_t slot = vertice.index;
     mRecycledVertices.push_back(slot);
-    const size_t s = static_cast<size_t>(slot);
-    mMeshVertices[s] = nullptr;
-    mMeshPositions[s] = Vector3::Zero();
-    mMeshNormals[s] = Vector3::Zero();
-    mMeshUvs[s] = Vector2(0.0f, 0.0f);
+    mMeshVertices[static_cast<size_t>(slot)] = nullptr;
     vertice.index = -1;
     MarkVertex(slot);
 }
 
+// Only a replay whose room could not be worked out at the start gets here.
 void VoxelPlayback::GrowTriangles() {
-    const size_t room = HalfAgain(mMeshIndex.size() / 3);
-    mMeshIndex.resize(3 * room, 0u);   // new slots: degenerate triangles
-    mMeshTriangles.reserve(room);
-    mDirtyTriangleBlocks.resize(room / kDirtyBlock + 1, 0);
-    mMeshResized = true;
+    mTriangleRoom = HalfAgain(mTriangleRoom);
+    mMeshTriangles.reserve(mTriangleRoom);
+    mDirtyTriangleBlocks.resize(mTriangleRoom / kDirtyBlock + 1, 0);
+    mMeshHasRoom = false;
 }
 
 void VoxelPlayback::GrowVertices() {
-    const size_t room = HalfAgain(mMeshPositions.size());
-    mMeshPositions.resize(room, Vector3::Zero());   // new slots: free vertices
-    mMeshNormals.resize(room, Vector3::Zero());
-    mMeshUvs.resize(room, Vector2(0.0f, 0.0f));
-    mMeshVertices.reserve(room);
-    mDirtyVertexBlocks.resize(room / kDirtyBlock + 1, 0);
-    mMeshResized = true;
+    mVertexRoom = HalfAgain(mVertexRoom);
+    mMeshVertices.reserve(mVertexRoom);
+    mDirtyVertexBlocks.resize(mVertexRoom / kDirtyBlock + 1, 0);
+    mMeshHasRoom = false;
 }
 
 // [SECTION] Hand-over
 
+void VoxelPlayback::WriteVertexSlots(size_t first, size_t count, Vector3* positions, Vector3* normals,
+                                     Vector2* uvs) const {
+    for (size_t i = 0; i < count; ++i) {
+        if (const Vertice* v = mMeshVertices[first + i]) {
+            positions[i] = v->position;
+            normals[i] = v->normal;
+            uvs[i] = v->uv;
+        } else {
+            positions[i] = normals[i] = Vector3::Zero();
+            uvs[i] = Vector2::Zero();
+        }
+    }
+}
+
+void VoxelPlayback::WriteTriangleSlots(size_t first, size_t count, uint32_t* indices) const {
+    for (size_t i = 0; i < count; ++i, indices += 3) {
+        if (const Triangle* t = mMeshTriangles[first + i])
+            for (size_t j = 0; j < 3; ++j) indices[j] = static_cast<uint32_t>(t->vertices[j]->index);
+        else
+            indices[0] = indices[1] = indices[2] = 0;   // degenerate
+    }
+}
+
 void VoxelPlayback::HandToMesh() {
     Mesh& mesh = *mBuiltMesh;
-    const IndexFormat format = mMeshPositions.size() > 0xFFFF ? IndexFormat::UInt32 : IndexFormat::UInt16;
-    if (mMeshResized || static_cast<size_t>(mesh.VertexCount()) != mMeshPositions.size() ||
-        static_cast<size_t>(mesh.TriangleCount()) * 3 != mMeshIndex.size()) {
-        // New lengths: the whole arrays, free slots included. Emptied first,
-        // so the mesh neither resizes nor compares what is replaced anyway.
-        mesh.Clear();
-        mesh.SetVertices(mMeshPositions);
-        mesh.SetNormals(mMeshNormals);
-        mesh.SetUVs(0, mMeshUvs);
-        mesh.SetTriangles(mMeshIndex, format);
-        mMeshResized = false;
-        std::fill(mDirtyVertexBlocks.begin(), mDirtyVertexBlocks.end(), uint8_t(0));
-        std::fill(mDirtyTriangleBlocks.begin(), mDirtyTriangleBlocks.end(), uint8_t(0));
-        return;
-    }
-    if (mesh.GetIndexFormat() != format) mesh.SetIndexFormat(format);
-    // Same lengths: only the runs of changed slots.
-    auto runs = [](std::vector<uint8_t>& blocks, size_t limit, auto&& write) {
+    // Runs of changed blocks within the used slots; clears their flags.
+    auto runs = [](std::vector<uint8_t>& blocks, size_t used, auto&& write) {
         for (size_t b = 0; b < blocks.size();) {
             if (!blocks[b]) {
                 ++b;
@@ -454,18 +675,52 @@ void VoxelPlayback::HandToMesh() {
             }
             size_t e = b;
             while (e < blocks.size() && blocks[e]) blocks[e++] = 0;
-            const size_t first = b * kDirtyBlock, last = std::min(e * kDirtyBlock, limit);
+            const size_t first = b * kDirtyBlock, last = std::min(e * kDirtyBlock, used);
             if (first < last) write(first, last - first);
             b = e;
         }
     };
-    runs(mDirtyVertexBlocks, mMeshPositions.size(), [&](size_t first, size_t count) {
-        mesh.SetVertices(first, std::span<const Vector3>(mMeshPositions.data() + first, count));
-        mesh.SetNormals(first, std::span<const Vector3>(mMeshNormals.data() + first, count));
-        mesh.SetUVs(0, first, std::span<const Vector2>(mMeshUvs.data() + first, count));
+    if (!mMeshHasRoom) {
+        // The mesh takes whole arrays of the room, free slots included. Those
+        // made at the start are still zero outside the changed slots; after a
+        // growth every used slot is written into new ones.
+        if (mMeshPositions.size() != mVertexRoom || mMeshIndex.size() != 3 * mTriangleRoom) {
+            mMeshPositions.assign(mVertexRoom, Vector3::Zero());
+            mMeshNormals.assign(mVertexRoom, Vector3::Zero());
+            mMeshUvs.assign(mVertexRoom, Vector2::Zero());
+            mMeshIndex.assign(3 * mTriangleRoom, 0u);
+            std::fill(mDirtyVertexBlocks.begin(), mDirtyVertexBlocks.end(), uint8_t(1));
+            std::fill(mDirtyTriangleBlocks.begin(), mDirtyTriangleBlocks.end(), uint8_t(1));
+        }
+        runs(mDirtyVertexBlocks, mMeshVertices.size(), [&](size_t first, size_t count) {
+            WriteVertexSlots(first, count, &mMeshPositions[first], &mMeshNormals[first], &mMeshUvs[first]);
+        });
+        runs(mDirtyTriangleBlocks, mMeshTriangles.size(),
+             [&](size_t first, size_t count) { WriteTriangleSlots(first, count, &mMeshIndex[3 * first]); });
+        const IndexFormat format = mVertexRoom > 0xFFFF ? IndexFormat::UInt32 : IndexFormat::UInt16;
+        // Emptied first, so the mesh neither resizes nor compares what is replaced anyway.
+        mesh.Clear();
+        mesh.SetVertices(std::exchange(mMeshPositions, {}));
+        mesh.SetNormals(std::exchange(mMeshNormals, {}));
+        mesh.SetUVs(0, std::exchange(mMeshUvs, {}));
+        mesh.SetTriangles(std::exchange(mMeshIndex, {}), format);
+        mMeshHasRoom = true;
+        return;
+    }
+    // Same room: only the runs of changed slots.
+    runs(mDirtyVertexBlocks, mMeshVertices.size(), [&](size_t first, size_t count) {
+        mRunPositions.resize(count);
+        mRunNormals.resize(count);
+        mRunUvs.resize(count);
+        WriteVertexSlots(first, count, mRunPositions.data(), mRunNormals.data(), mRunUvs.data());
+        mesh.SetVertices(first, mRunPositions);
+        mesh.SetNormals(first, mRunNormals);
+        mesh.SetUVs(0, first, mRunUvs);
     });
-    runs(mDirtyTriangleBlocks, mMeshIndex.size() / 3, [&](size_t first, size_t count) {
-        mesh.SetTriangles(3 * first, std::span<const uint32_t>(mMeshIndex.data() + 3 * first, 3 * count));
+    runs(mDirtyTriangleBlocks, mMeshTriangles.size(), [&](size_t first, size_t count) {
+        mRunIndex.resize(3 * count);
+        WriteTriangleSlots(first, count, mRunIndex.data());
+        mesh.SetTriangles(3 * first, mRunIndex);
     });
 }
 

@@ -15,6 +15,13 @@
 // before the arrays grow (by half); they hold zero vectors and degenerate
 // triangles. Each frame hands the mesh only the slots that changed.
 //
+// Growing mid-replay would copy the whole arrays in one frame, so the start
+// plays the fill through on a grid, counting instead of building, and gives
+// the arrays at once the room the growth would reach for the slots the build
+// will use at its busiest; only a model whose cubes are not all on one
+// lattice grows while it plays. What a finished replay built is freed when
+// the replay stops, starts again or is destroyed, not in its last frame.
+//
 // Coordinates are doubled (cube centres on integers, corners one unit away),
 // keyed within -256..255 per axis; the mesh node takes half the model node's
 // scale to make up for it.
@@ -27,6 +34,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/Int32Map.h"
@@ -111,6 +119,12 @@ public:
     bool IsBuilding() const { return mBuiltMesh != nullptr; }
     int32_t MeshTriangleCount() const;   // triangles in the built mesh (free slots not counted)
     int32_t MeshVertexCount() const;     // vertices in the built mesh (free slots not counted)
+    // The most vertex and triangle slots the build uses at once: as worked
+    // out at the start (-1 when the cubes are not on one lattice), and as used so far.
+    int32_t PlannedVertexSlots() const { return mPlannedVertexSlots; }
+    int32_t PlannedTriangleSlots() const { return mPlannedTriangleSlots; }
+    int32_t UsedVertexSlots() const { return static_cast<int32_t>(mMeshVertices.size()); }
+    int32_t UsedTriangleSlots() const { return static_cast<int32_t>(mMeshTriangles.size()); }
 
 protected:
     void Update() override;
@@ -128,6 +142,10 @@ private:
     void MarkVertex(int32_t slot) { mDirtyVertexBlocks[static_cast<size_t>(slot) / kDirtyBlock] = 1; }
     void MarkTriangle(int32_t slot) { mDirtyTriangleBlocks[static_cast<size_t>(slot) / kDirtyBlock] = 1; }
     void HandToMesh();
+    void WriteVertexSlots(size_t first, size_t count, Vector3* positions, Vector3* normals, Vector2* uvs) const;
+    void WriteTriangleSlots(size_t first, size_t count, uint32_t* indices) const;
+    void PrepareRoom(size_t modelTriangles);
+    const Voxel* SequenceVoxel(size_t entry) const;
 
     // [SECTION] Set-up and ending
     void PrepareMeshNode(Node* voxelObject, float scaleFactor, const std::shared_ptr<Mesh>& mesh);
@@ -135,8 +153,12 @@ private:
     void ReadVoxelUVs();
     bool FitsKeyRange() const;
     void Complete();
-    void Clear();
-    void ReleaseBuildState();
+    void Clear(bool keepMemory = false);
+    void ReleaseBuildState(bool keepMemory = false);
+    template <class T>
+    void Retire(T& held) {
+        mFinishedState.push_back(std::make_shared<T>(std::exchange(held, T{})));
+    }
     float RealTime() const;
 
     static constexpr size_t kDirtyBlock = 64;   // slots per dirty flag
@@ -158,16 +180,25 @@ private:
     std::array<Int32Map<Vertice*>, PaletteTables> mPaletteVertices;   // per palette, by vertex key
     StablePool<Cube> mCubePool;
     StablePool<Vertice> mVerticePool;
-    // Mesh arrays by slot; their lengths are the room, the slot lists the used part
-    std::vector<Vector3> mMeshPositions, mMeshNormals;
-    std::vector<Vector2> mMeshUvs;
-    std::vector<uint32_t> mMeshIndex;                         // three vertex slots per triangle slot
+    // Slots of the mesh arrays; the room is their length, the slot lists the used part
+    size_t mVertexRoom = 0, mTriangleRoom = 0;
     std::vector<Triangle*> mMeshTriangles;                    // null: a free slot
     std::vector<Vertice*> mMeshVertices;
     std::vector<int32_t> mRecycledVertices, mRecycledTriangles;   // free slots (stacks)
-    // Hand-over to the mesh: changed slots by block, or everything after a growth
+    int32_t mPlannedVertexSlots = -1, mPlannedTriangleSlots = -1;
+    // Whole arrays of the room, made ready for the mesh to take over (made at
+    // the start, so the first frame only moves them in); the mesh holds them after.
+    std::vector<Vector3> mMeshPositions, mMeshNormals;
+    std::vector<Vector2> mMeshUvs;
+    std::vector<uint32_t> mMeshIndex;                         // three vertex slots per triangle slot
+    // Hand-over to the mesh: changed slots by block, written through a scratch run
     std::vector<uint8_t> mDirtyVertexBlocks, mDirtyTriangleBlocks;
-    bool mMeshResized = true;
+    bool mMeshHasRoom = false;   // the mesh holds arrays of the current room
+    std::vector<Vector3> mRunPositions, mRunNormals;
+    std::vector<Vector2> mRunUvs;
+    std::vector<uint32_t> mRunIndex;
+    // What a finished replay built, emptied but not yet freed
+    std::vector<std::shared_ptr<void>> mFinishedState;
     // Progress
     int32_t mVoxelCount = 0;
     int32_t mCurrentVoxel = 0;

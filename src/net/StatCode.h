@@ -5,6 +5,8 @@
 // 101 record: code, object, entrance, tab, success. Object is empty and
 // success true unless a caller says otherwise.
 // 103 record: code, object (empty), tab (integer), entrance.
+#include <cstdint>
+
 namespace kubrin {
 
 struct StatCode {
@@ -58,6 +60,11 @@ struct StatCode {
     static constexpr const char* VOXEL_FEEDGAMENEWS_SHOW = "voxel_feedgamenews_show";    // tab 0
     static constexpr const char* VOXEL_FEEDGAMENEWS_CLOSE = "voxel_feedgamenews_close";  // tab 0
     static constexpr const char* VOXEL_FEEDREWARD_SHOW = "voxel_feedreward_show";        // tab 0: show, cancel and back alike
+
+    // [SECTION] Entrances of VOXEL_MODEL_GET: how a model was unlocked
+    static constexpr int32_t VOXEL_MODEL_GET_ENTRANCE_BUY = 1;        // coins
+    static constexpr int32_t VOXEL_MODEL_GET_ENTRANCE_VIDEO = 3;      // a rewarded video
+    static constexpr int32_t VOXEL_MODEL_GET_ENTRANCE_BEGINNER = 5;   // the beginner guide's choice
 
     // [SECTION] Entrances of a model tile (VOXEL_GAME_OPEN, VOXEL_CONTINUE, VOXEL_REPLAY)
     static constexpr const char* ENTRANCE_RECOMMEND = "1";

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/EditScene.h"
 #include "app/EditVoxelGame.h"
@@ -18,6 +19,7 @@
 #include "core/VoxelScene.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/runtime/Log.h"
@@ -25,6 +27,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 #include "game/records/IntegerFileRecorder.h"
 #include "game/records/ModelRecord.h"
@@ -45,6 +48,7 @@ public:
     explicit EditRun(const CubeMesh& cubes) {
         Screen::Reset();   // 540 x 960
         AppUtils::SetHost(&host);
+        RegisterUiComponents();
         RegisterCoreComponents();
         UiSystem::Instance().Connect(frames.GetEngine());
         std::string error;
@@ -210,6 +214,63 @@ TEST_F(EditSceneTest, ButtonsReachTheGame) {
     EXPECT_FALSE(run.Playback()->GetNode().ActiveSelf());
     EXPECT_EQ(game.mTotalRestCount, 20);
     EXPECT_TRUE(FileItems().empty());
+}
+
+// The wheel over any control of the scene, or with the cursor on the model
+// and one pinch finger landing on a control, zooms the model and changes
+// nothing else: no press reaches the buttons or the palette strip.
+TEST_F(EditSceneTest, TheWheelOverAnyControlOnlyZooms) {
+    {
+        EditRun run(SmallModel());   // some progress for Clear and Fill all to change
+        run.Zoom(4);
+        const std::vector<int32_t> voxels = run.game->mPaletteVoxels[1];
+        for (size_t i = 0; i < 3; ++i) run.Tap(run.ScreenPointOf(run.game->mVoxels[static_cast<size_t>(voxels[i])]));
+        ASSERT_EQ(run.game->mTotalRestCount, 17);
+    }
+    const std::vector<int32_t> items = FileItems();
+    const float radius = Input::kPinchStartRadius * Screen::Density();
+    const std::string buttons = "/VoxelGameScene/VoxelGameCanvas/Buttons/";
+    const std::vector<std::string> controls = {
+        buttons + "button_prev",  buttons + "button_next",       buttons + "button_hint",
+        buttons + "button_fill_all", buttons + "button_clear",   buttons + "button_happy_hour",
+        buttons + "button_center", buttons + "button_replay",    "/VoxelGameScene/VoxelGameCanvas/info_bg",
+        "swatch 1",               "swatch 2",
+    };
+    struct Where {
+        const char* name;
+        float cursorOffset;   // pixels right of the control's centre
+    };
+    const Where places[] = {{"cursor on it", 0}, {"left finger on it", radius}, {"right finger on it", -radius}};
+    for (const std::string& control : controls) {
+        for (const Where& where : places) {
+            SCOPED_TRACE(control + ", " + where.name);
+            EditRun run(SmallModel());
+            EditVoxelGame& game = *run.game;
+            Vector2 centre;
+            if (control.starts_with("swatch ")) {
+                const int palette = control.back() - '0';
+                const Rect r = RectTransform::Of(game.m_PalettesView->GetItem(palette)->GetNode())->ScreenRect();
+                centre = Vector2(r.x + r.width / 2, r.y + r.height / 2);
+            } else {
+                centre = run.CentreOf(control);
+            }
+            const Node* model = game.mVoxelObject.Get();
+            const int32_t palette = game.mCurPalette;
+            const float scale = game.m_Trackball->Scale();
+            Input::InjectWheel(1, centre + Vector2(where.cursorOffset, 0));
+            run.frames.Steps(40);
+            EXPECT_GT(game.m_Trackball->Scale(), scale) << "the model zoomed";
+            EXPECT_EQ(game.mTotalRestCount, 17);
+            EXPECT_EQ(FileItems(), items);
+            EXPECT_EQ(game.mVoxelObject.Get(), model);
+            EXPECT_EQ(game.mCurPalette, palette);
+            EXPECT_FALSE(game.IsHappyHour());
+            EXPECT_FALSE(game.mInfoHided);
+            EXPECT_FALSE(game.m_HintEffect->IsShown());
+            EXPECT_TRUE(game.GetNode().ActiveSelf());
+            EXPECT_FALSE(run.Playback()->GetNode().ActiveSelf());
+        }
+    }
 }
 
 TEST_F(EditSceneTest, NodeNamesOfModels) {

@@ -4,9 +4,14 @@
 #include "engine/HeadlessWindow.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "core/ColorUtil.h"
 #include "core/CoreComponents.h"
 #include "core/PaletteItem.h"
 #include "core/PalettesView.h"
@@ -20,6 +25,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiComponents.h"
 #include "engine/ui/UiFixture.h"
 #include "engine/ui/UiSystem.h"
 
@@ -152,6 +158,43 @@ TEST_F(PalettesViewTest, SelectingWhileTheStripIsHiddenStillLeavesOneSwatchOn) {
     EXPECT_EQ(clicks, (std::vector<std::pair<int32_t, bool>>{{4, true}, {1, false}}));
 }
 
+// A scene's first model builds its strip before the canvas has met the
+// screen, when the strip does not have its width yet; the first layout must match the
+// one a later model gets: palette 1 at the start, its ring inside the strip,
+// and a palette chosen meanwhile centred with the real width.
+TEST_F(PalettesViewTest, AStripBuiltBeforeTheFirstLayoutStartsAtItsFirstSwatch) {
+    for (const int32_t chosen : {1, 9, 12}) {
+        SCOPED_TRACE(chosen);
+        Node* canvas = Scene().CreateNode("FreshCanvas");
+        canvas->AddComponent<Canvas>();
+        canvas->AddComponent<CanvasScaler>();
+        Node* strip = NodeTemplate::Load("UIRes/Palette/PalettesView")->Instantiate(canvas);
+        auto* fresh = strip->GetComponent<PalettesView>();
+        auto* freshScroll = strip->GetComponent<ScrollRect>();
+        fresh->Init(Colours(12), {});
+        ASSERT_NE(fresh->ViewportWidth(), 1080.0f) << "the case needs a strip not laid out yet";
+        fresh->Select(chosen, true);   // what the game does right after building it
+        for (int i = 0; i < 90; ++i) {
+            Update();
+            Frames(1);
+        }
+        EXPECT_FLOAT_EQ(fresh->ViewportWidth(), 1080.0f);
+        const float travel = fresh->ContentWidth() - fresh->ViewportWidth();
+        const float centre = kPad + (static_cast<float>(chosen) - 0.5f) * kItem + static_cast<float>(chosen - 2) * kSpacing;
+        const float want = std::clamp((centre - 540.0f) / travel, 0.0f, 1.0f);
+        EXPECT_NEAR(fresh->ScrollSpring().Target(), want, 1e-6f);
+        EXPECT_NEAR(freshScroll->HorizontalNormalizedPosition(), want, 1e-3f);
+        if (chosen == 1) {
+            // The first swatch, ring included, lies wholly inside the viewport.
+            const Rect viewport = RectTransform::Of(freshScroll->viewport.Get())->ScreenRect();
+            const Rect first = RectTransform::Of(fresh->GetItem(1)->GetNode())->ScreenRect();
+            EXPECT_GE(first.x, viewport.x + 0.5f * kPad - 0.5f);
+            EXPECT_NEAR(first.x - viewport.x, 0.5f * kPad, 0.5f) << "the padding, in 540-wide pixels";
+        }
+        DestroyImmediate(canvas);
+    }
+}
+
 TEST_F(PalettesViewTest, ScrollTargetCentresTheSwatchWithinTheEnds) {
     Init(12);   // content 2192 wide in a 1080 strip
     struct Case {
@@ -226,6 +269,118 @@ TEST_F(PalettesViewTest, NumbersAreLightOnDarkSwatchesAndDarkFromGreyLevelPointT
     EXPECT_FALSE(item->m_LightColor == item->m_DarkColor);
 }
 
+// WCAG relative luminance of a colour given in sRGB.
+float Luminance(const Color& c) {
+    auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+float Contrast(const Color& a, const Color& b) {
+    const float la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+struct ShippedColour {
+    std::string model;
+    std::string hex;
+};
+
+// Every colour of the models we ship, from their sources (the shipped-models
+// test keeps data/models/*.bundle packed from exactly these).
+std::vector<ShippedColour> ShippedColours() {
+    std::vector<ShippedColour> out;
+    const std::filesystem::path content = std::filesystem::path(KUBRIN_SOURCE_DATA_DIR).parent_path() / "content" / "models";
+    for (const auto& entry : std::filesystem::directory_iterator(content)) {
+        if (entry.path().extension() != ".kvox") continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string keyword, symbol, hex;
+            if (words >> keyword >> symbol >> hex && keyword == "colour") out.push_back({entry.path().stem().string(), hex});
+        }
+    }
+    return out;
+}
+
+// The ink table: on every shipped palette colour the number reads at 4.5:1 or
+// better, against the swatch itself or against its outline where the outline
+// stands off the swatch (3:1, as a shape must) and so is what the digits are
+// seen on.
+TEST_F(PalettesViewTest, EveryShippedPaletteColourGetsReadableDigits) {
+    Init(1);
+    PaletteItem* item = view->GetItem(1);
+    ASSERT_NE(item->m_Outline.Get(), nullptr) << "the shipped swatch outlines its digits";
+    const std::vector<Text*> outline = item->m_Outline->GetComponentsInChildren<Text>(true);
+    ASSERT_GE(outline.size(), 4u) << "copies each way around the number";
+    for (Text* copy : outline) ASSERT_TRUE(copy->GetNode().ActiveInHierarchy()) << copy->GetNode().Name();
+    const std::vector<ShippedColour> colours = ShippedColours();
+    ASSERT_GE(colours.size(), 50u);
+    int inkAlone = 0;
+    for (const ShippedColour& c : colours) {
+        const Color swatch = ColorUtil::HexToColor(c.hex);
+        item->SetColor(swatch);
+        item->SetText(7);
+        const Color ink = item->m_Text->GetColor();
+        EXPECT_EQ(ink, PaletteItem::GreyLevel(swatch) < PaletteItem::DarkGreyLevel ? item->m_LightColor : item->m_DarkColor)
+            << "the grey-level rule picks the ink";
+        const Color ring = outline.front()->GetColor();
+        for (Text* copy : outline) {
+            EXPECT_EQ(copy->GetColor(), ring);
+            EXPECT_EQ(copy->GetText(), "7");
+        }
+        const float onSwatch = Contrast(ink, swatch);
+        const float onOutline = Contrast(ink, ring);
+        const float outlineOnSwatch = Contrast(ring, swatch);
+        const bool readable = onSwatch >= 4.5f || (outlineOnSwatch >= 3.0f && onOutline >= 4.5f);
+        EXPECT_TRUE(readable) << c.model << " #" << c.hex << ": ink on swatch " << onSwatch << ":1, on outline "
+                              << onOutline << ":1, outline on swatch " << outlineOnSwatch << ":1";
+        if (onSwatch >= 4.5f) ++inkAlone;
+    }
+    // The inks alone carry most colours; the outline is there for the mid-tones.
+    EXPECT_GT(inkAlone, static_cast<int>(colours.size()) * 3 / 4) << inkAlone << " of " << colours.size();
+}
+
+// A tap on a voxel of another colour shakes the current swatch: its look
+// swings sideways and settles back where the layout put it, the swatch
+// itself (and the strip's layout) never moving.
+TEST_F(PalettesViewTest, ShakeCurrentSwingsTheCurrentSwatchAndSettles) {
+    Init(5);
+    view->Select(3, true);
+    Frames(60);
+    PaletteItem* item = view->GetItem(3);
+    const RectTransform& body = *RectTransform::Of(item->m_Body.Get());
+    const Vector2 rest = body.AnchoredPosition();
+    const Vector2 slot = RectTransform::Of(item->GetNode())->AnchoredPosition();
+
+    view->ShakeCurrent();
+    EXPECT_TRUE(item->IsShaking());
+    for (int32_t other : {1, 2, 4, 5}) EXPECT_FALSE(view->GetItem(other)->IsShaking()) << other;
+    float left = 0.0f, right = 0.0f;
+    int frames = 0;
+    for (; item->IsShaking() && frames < 120; ++frames) {
+        Frames(1);
+        const float x = body.AnchoredPosition().x - rest.x;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        EXPECT_FLOAT_EQ(body.AnchoredPosition().y, rest.y);
+    }
+    EXPECT_NEAR(frames, PaletteItem::ShakeSeconds * 60.0f, 2.0f) << "short";
+    EXPECT_GT(right, 0.4f * PaletteItem::ShakeAmplitude);
+    EXPECT_LT(left, -0.4f * PaletteItem::ShakeAmplitude) << "both ways";
+    EXPECT_EQ(body.AnchoredPosition(), rest);
+    EXPECT_EQ(RectTransform::Of(item->GetNode())->AnchoredPosition(), slot);
+
+    // Tapped again mid-way, it starts over and still settles on time.
+    view->ShakeCurrent();
+    Frames(10);
+    view->ShakeCurrent();
+    Frames(static_cast<int>(PaletteItem::ShakeSeconds * 60.0f) - 3);
+    EXPECT_TRUE(item->IsShaking());
+    Frames(5);
+    EXPECT_FALSE(item->IsShaking());
+    EXPECT_EQ(body.AnchoredPosition(), rest);
+}
+
 TEST_F(PalettesViewTest, AFinishedPaletteShowsItsTickOrACheckSign) {
     Init(3);
     PaletteItem* item = view->GetItem(2);
@@ -253,6 +408,7 @@ TEST(PalettesViewDrawing, SwatchesShowTheirColourAndTheRingMarksTheCurrentOne) {
     Engine engine;
     RenderPipeline::Attach(engine);
     UiSystem::Instance().Connect(engine);
+    RegisterUiComponents();
     RegisterCoreComponents();
     auto* camera = engine.GetScene().CreateNode("Camera")->AddComponent<Camera>();
     camera->SetClearFlags(CameraClearFlags::SolidColor);
@@ -288,6 +444,19 @@ TEST(PalettesViewDrawing, SwatchesShowTheirColourAndTheRingMarksTheCurrentOne) {
         const bool accent = ring.b > 200 && ring.r < 160;
         EXPECT_EQ(accent, p == 1) << int(ring.r) << "," << int(ring.g) << "," << int(ring.b);
     }
+    // The red swatch's dark digit is drawn inside a light outline: across the
+    // digit's middle rows both show.
+    const Rect face = RectTransform::Of(view->GetItem(1)->m_Image->GetNode())->ScreenRect();
+    int dark = 0, light = 0;
+    for (int y = static_cast<int>(face.y + face.height * 0.35f); y < static_cast<int>(face.y + face.height * 0.7f); ++y) {
+        for (int x = static_cast<int>(face.x + face.width * 0.25f); x < static_cast<int>(face.x + face.width * 0.75f); ++x) {
+            const Color32 c = at(x, y);
+            if (c.r < 70 && c.g < 70 && c.b < 70) ++dark;
+            if (c.r > 225 && c.g > 225 && c.b > 225) ++light;
+        }
+    }
+    EXPECT_GT(dark, 20);
+    EXPECT_GT(light, 20);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -180,6 +183,129 @@ TEST(VoxelPlaybackBuild, ChangesAfterTheFirstHandOverReachTheMeshInPlace) {
     EXPECT_TRUE(Summarize(a).outwardWinding);
 }
 
+// [SECTION] Room worked out at the start
+
+// A fixed shuffle, so a fill order is far from the voxel list's.
+std::vector<uint16_t> Shuffled(std::vector<uint16_t> order, uint32_t seed) {
+    for (size_t i = order.size(); i > 1; --i) {
+        seed = seed * 1664525u + 1013904223u;
+        std::swap(order[i - 1], order[(seed >> 8) % i]);
+    }
+    return order;
+}
+
+size_t VoxelAt(const ReplayScene& scene, const Vector3& origin) {
+    for (size_t i = 0; i < scene.voxels.size(); ++i)
+        if (scene.voxels[i].Origin == origin) return i;
+    ADD_FAILURE() << "no voxel at " << origin.x << "," << origin.y << "," << origin.z;
+    return 0;
+}
+
+// A cube closed on five sides by cubes of other colours. Filled last, its
+// open face comes first and briefly adds four vertices before the five
+// touching pairs go: the busiest moment is inside that one voxel.
+CubeMesh Pocket() {
+    CubeMesh mesh(6);
+    mesh.AddSolid(
+        2, [](int x, int y, int z) { return std::abs(x) + std::abs(y) + std::abs(z) <= 1 && x >= 0; },
+        [](int x, int y, int z) { return 3 * x + 2 * y + z + 2; });
+    return mesh;
+}
+
+CubeMesh Checkerboard() {
+    CubeMesh mesh(2);
+    mesh.AddSolid(6, [](int x, int y, int z) { return x >= -4 && x < 4 && y >= -4 && y < 4 && z >= 0 && z < 2; },
+                  [](int x, int y, int z) { return (x + y + z + 8) % 2; });
+    return mesh;
+}
+
+TEST(VoxelPlaybackRoom, SlotsWorkedOutAtTheStartAreTheSlotsTheBuildUses) {
+    struct Case {
+        const char* name;
+        CubeMesh mesh;
+        std::function<std::vector<uint16_t>(const ReplayScene&)> order;
+    };
+    auto inOrder = [](const ReplayScene& scene) { return scene.InOrder(); };
+    const Case cases[] = {
+        {"pocket filled last", Pocket(),
+         [](const ReplayScene& scene) {
+             std::vector<uint16_t> order;
+             const size_t centre = VoxelAt(scene, {0.5f, 0.5f, 0.5f});
+             for (uint16_t i : scene.InOrder())
+                 if (i != centre) order.push_back(i);
+             order.push_back(static_cast<uint16_t>(centre));
+             return order;
+         }},
+        {"two touching cubes, second first", TwoCubes(0, 0),
+         [](const ReplayScene&) { return std::vector<uint16_t>{1, 0}; }},
+        {"checkerboard slab, shuffled", Checkerboard(),
+         [](const ReplayScene& scene) { return Shuffled(scene.InOrder(), 7); }},
+        {"ball in list order", CubeMesh::Ball(6, 4), inOrder},
+        {"ball shuffled", CubeMesh::Ball(6, 4), [](const ReplayScene& scene) { return Shuffled(scene.InOrder(), 11); }},
+        {"every entry twice", CubeMesh::Ball(4, 3),
+         [](const ReplayScene& scene) {
+             std::vector<uint16_t> order = Shuffled(scene.InOrder(), 3), twice = order;
+             twice.insert(twice.end(), order.begin(), order.end());
+             return Shuffled(twice, 5);
+         }},
+    };
+    for (const Case& c : cases) {
+        ReplayScene scene(c.mesh);
+        scene.Start(c.order(scene));
+        VoxelPlayback& playback = *scene.playback;
+        playback.AdvanceTo(0);
+        const Mesh& mesh = *scene.ShownMesh();
+        const int vertexRoom = mesh.VertexCount(), triangleRoom = mesh.TriangleCount();
+        for (int32_t end = 1; end <= playback.VoxelCount(); end += 3) playback.AdvanceTo(end);
+        playback.AdvanceTo(playback.VoxelCount());
+
+        EXPECT_EQ(playback.PlannedVertexSlots(), playback.UsedVertexSlots()) << c.name;
+        EXPECT_EQ(playback.PlannedTriangleSlots(), playback.UsedTriangleSlots()) << c.name;
+        EXPECT_EQ(mesh.VertexCount(), vertexRoom) << c.name << ": the arrays never grew";
+        EXPECT_EQ(mesh.TriangleCount(), triangleRoom) << c.name;
+        EXPECT_TRUE(Summarize(mesh).outwardWinding) << c.name;
+    }
+    // The pocket: 5 separate cubes (120 vertices), then the open face (124),
+    // then five touching pairs removed (104).
+    ReplayScene pocket(Pocket());
+    pocket.Start(cases[0].order(pocket));
+    pocket.playback->AdvanceTo(pocket.playback->VoxelCount());
+    EXPECT_EQ(pocket.playback->UsedVertexSlots(), 124);
+    EXPECT_EQ(pocket.playback->MeshVertexCount(), 104);
+    EXPECT_EQ(pocket.playback->UsedTriangleSlots(), 62);
+}
+
+TEST(VoxelPlaybackRoom, AModelOffOneLatticeGrowsAsItPlaysToTheSameRoom) {
+    // Two separate cubes: 48 vertices, room 8 -> 12 -> 18 -> 27 -> 40 -> 60.
+    // Worked out, the room is there from the first frame; cubes that are not
+    // all a whole number of cubes apart cannot be counted on one grid, and
+    // the arrays grow.
+    struct Case {
+        const char* name;
+        float offset;   // of the second cube from the first, on each axis
+        bool planned;
+        int roomAfterFirst;
+    };
+    for (const Case c : {Case{"on one lattice", 4.0f, true, 60}, Case{"half a cube off", 3.5f, false, 27}}) {
+        CubeMesh mesh(2);
+        mesh.AddCube({0.5f, 0.5f, 0.5f}, 0);
+        mesh.AddCube({0.5f + c.offset, 0.5f + c.offset, 0.5f + c.offset}, 1);
+        ReplayScene scene(mesh);
+        ASSERT_EQ(scene.voxels.size(), 2u) << c.name;
+        scene.Start();
+        EXPECT_EQ(scene.playback->PlannedVertexSlots() >= 0, c.planned) << c.name;
+        scene.playback->AdvanceTo(1);
+        EXPECT_EQ(scene.ShownMesh()->VertexCount(), c.roomAfterFirst) << c.name;
+        scene.playback->AdvanceTo(2);
+        const Mesh& built = *scene.ShownMesh();
+        EXPECT_EQ(built.VertexCount(), 60) << c.name;
+        const MeshSummary s = Summarize(built);
+        EXPECT_EQ(s.triangles, 24) << c.name;
+        EXPECT_EQ(s.vertices.size(), 48u) << c.name;
+        EXPECT_TRUE(s.outwardWinding) << c.name;
+    }
+}
+
 // [SECTION] Timing, turning and the end
 
 CubeMesh Plate300() {
@@ -321,6 +447,22 @@ TEST(VoxelPlaybackEnd, StopFreezesTheReplayAndDestroyingEmptiesTheBuiltMesh) {
     DestroyImmediate(scene.playback);
     EXPECT_EQ(built->VertexCount(), 0);
     EXPECT_EQ(scene.ShownMesh(), nullptr);
+}
+
+TEST(VoxelPlaybackEnd, WhatAFinishedReplayBuiltIsFreedWhenItStopsOrStartsAgain) {
+    for (bool restart : {false, true}) {
+        ReplayScene scene(Plate300());
+        scene.Start();
+        std::weak_ptr<Mesh> built = scene.ShownMesh();
+        while (scene.playback->IsBuilding()) scene.Step(1.0f / 30.0f);
+        scene.Steps(30, 1.0f / 30.0f);
+        ASSERT_FALSE(built.expired()) << "kept while the finished model turns";
+        if (restart)
+            scene.Start();
+        else
+            scene.playback->Stop();
+        EXPECT_TRUE(built.expired()) << (restart ? "started again" : "stopped");
+    }
 }
 
 TEST(VoxelPlaybackEnd, AnEmptySequenceCompletesOnTheFirstFrame) {

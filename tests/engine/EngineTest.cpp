@@ -98,6 +98,33 @@ TEST_F(EngineTest, RunStopsAfterTheFramesOrOnRequest) {
     EXPECT_EQ(engine.GetClock().FrameCount(), 9);
 }
 
+TEST_F(EngineTest, RunHooksWrapEachFrameAndEitherCanStopIt) {
+    AddProbe(scene.CreateNode("A"));
+    Frame();
+    Take();
+    RunOptions options;
+    options.pace = false;
+    options.fixedDeltaSeconds = 0.25f;
+    options.beforeFrame = [&] {
+        events.push_back("before");   // real time stands still: the step is the fixed one
+        return true;
+    };
+    options.afterFrame = [&](std::int64_t framesRun) {
+        events.push_back("after " + std::to_string(framesRun));
+        return framesRun < 2;
+    };
+    engine.Run(options);
+    EXPECT_EQ(Take(), (Events{"before", "A:Update", "A:LateUpdate", "after 1", "before", "A:Update", "A:LateUpdate",
+                              "after 2"}));
+    EXPECT_FLOAT_EQ(engine.GetClock().UnscaledDeltaTime(), 0.25f);
+    EXPECT_EQ(engine.GetClock().FrameCount(), 3);
+
+    // A refusing before-hook ends the run without stepping.
+    options.beforeFrame = [] { return false; };
+    engine.Run(options);
+    EXPECT_EQ(engine.GetClock().FrameCount(), 3);
+}
+
 TEST_F(EngineTest, FramesDoNotNest) {
     Log::Capture capture;
     AddProbe(scene.CreateNode("A"))->onUpdate = [&](Probe&) { engine.Step(0.5f); };

@@ -349,6 +349,63 @@ TEST(InputScriptErrors, NameTheLineAndTheFault) {
     }
 }
 
+TEST(InputScriptText, AByteOrderMarkAtTheStartIsSkipped) {
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t entries;
+    } cases[] = {
+        {"text form", bom + "3 key down Escape\n4 key up Escape\n", 2},
+        {"comment first", bom + "# demo\n3 key down Escape\n", 1},
+        {"JSON form", bom + R"({"events": [{"frame": 3, "key": "down", "name": "Escape"}]})", 1},
+        {"only the mark", bom, 0},
+    };
+    for (const Case& c : cases) {
+        InputScript script;
+        std::string error;
+        ASSERT_TRUE(InputScript::Parse(c.text, "s.txt", script, error)) << c.name << ": " << error;
+        ASSERT_EQ(script.Entries().size(), c.entries) << c.name;
+        if (c.entries > 0) {
+            EXPECT_EQ(script.Entries()[0].frame, 3) << c.name;
+            EXPECT_EQ(script.Entries()[0].line, c.name == std::string("comment first") ? 2 : 1) << c.name;
+        }
+    }
+    // After the mark the first line's own faults are named as usual.
+    InputScript script;
+    std::string error;
+    EXPECT_FALSE(InputScript::Parse(bom + "x key down Escape", "s.txt", script, error));
+    EXPECT_EQ(error.rfind("s.txt:1: frame 'x' is not a frame number", 0), 0u) << error;
+}
+
+TEST(InputScriptErrors, EchoedTextIsEscapedButReadableTextIsKept) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected;   // the start of the message
+    } cases[] = {
+        {"terminal escape", "1 \x1b[2Jtouch down 0 0.5 0.5", "s.txt:1: unknown command '\\x1B[2Jtouch'"},
+        {"control bytes as the frame", std::string("\x01\x02") + '\0' + " key down Escape", "s.txt:1: frame '\\x01\\x02\\x00'"},
+        {"bytes that are not UTF-8", "1 key down \xFF\xFE\x80", "s.txt:1: unknown key '\\xFF\\xFE\\x80'"},
+        {"truncated sequence", "1 key down Esc\xE2\x82", "s.txt:1: unknown key 'Esc\\xE2\\x82'"},
+        {"C1 control and DEL", "1 key down \xC2\x9B\x7F", "s.txt:1: unknown key '\\xC2\\x9B\\x7F'"},
+        {"a mark not at the start", "1 key down Escape\n\xEF\xBB\xBF" "2 key up Escape", "s.txt:2: frame '\\xEF\\xBB\\xBF2'"},
+        {"direction override", "1 key down A\xE2\x80\xAE" "B", "s.txt:1: unknown key 'A\\xE2\\x80\\xAEB'"},
+        {"a backslash cannot forge an escape", "1 key down \\x41", "s.txt:1: unknown key '\\\\x41'"},
+        {"readable UTF-8 stays", "1 key down Café\xE2\x86\x91\xF0\x9F\x98\x80", "s.txt:1: unknown key 'Café↑😀'"},
+        {"JSON string with a control", R"({"events": ["1 key down \u0007x"]})", "s.txt:1: unknown key '\\x07x'"},
+        {"JSON word with a control", R"({"events": [{"frame": 1, "touch": "d\u001bwn", "id": 0, "at": [0.5, 0.5]}]})",
+         "s.txt:1: unknown action 'd\\x1Bwn'"},
+    };
+    for (const Case& c : cases) {
+        InputScript script;
+        std::string error;
+        EXPECT_FALSE(InputScript::Parse(c.text, "s.txt", script, error)) << c.name;
+        EXPECT_EQ(error.rfind(c.expected, 0), 0u) << c.name << ": got " << error;
+        for (unsigned char b : error) EXPECT_TRUE(b >= 0x20 && b != 0x7F) << c.name << ": raw byte " << int(b);
+    }
+}
+
 TEST(InputScriptErrors, MissingFileIsReported) {
     InputScript script;
     std::string error;

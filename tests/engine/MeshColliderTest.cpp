@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -115,6 +116,59 @@ TEST_F(MeshColliderTest, MaxDistanceAndSwitchedOffColliders) {
     node->SetActive(true);
     collider->SetSharedMesh(nullptr);
     EXPECT_FALSE(collider->Raycast(ray, hit));
+}
+
+// Parallel rays give what Raycast gives ray by ray, through the node's
+// transform; a switched-off collider hits nothing.
+TEST_F(MeshColliderTest, ParallelRaysMatchRaycast) {
+    struct Case {
+        const char* what;
+        Vector3 position, euler, scale;
+        Vector3 corner, direction;  // the grid's first origin, the shared direction
+    };
+    const Case cases[] = {
+        {"identity, slanted", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {-0.3f, -0.2f, -5}, {0.1f, 0.05f, 1}},
+        {"turned and moved", {1, 2, 3}, {20, 60, 10}, {1, 1, 1}, {-4, 1.6f, 2}, {1, 0.1f, 0.2f}},
+        {"scaled unevenly", {0, 0, 0}, {0, 0, 0}, {2, 4, 7}, {-0.5f, -0.5f, -3}, {0, 0, 2}},
+        {"mirrored in z", {0, 0, 0}, {0, 0, 0}, {1, 1, -1}, {-0.2f, -0.3f, 5}, {0, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        MeshCollider* collider;
+        Node* node = Make(c.what, QuadMesh(), &collider);
+        node->SetLocalPosition(c.position);
+        node->SetLocalEulerAngles(c.euler);
+        node->SetLocalScale(c.scale);
+        // A 7 x 7 grid wide enough that some rays miss the quad.
+        std::vector<Vector3> origins;
+        for (int i = 0; i < 7; ++i)
+            for (int j = 0; j < 7; ++j) origins.push_back(c.corner + Vector3(0.25f * float(i), 0.25f * float(j), 0));
+        std::vector<RaycastHit> hits(origins.size());
+        bool found[49];
+        const size_t count = collider->RaycastParallel(origins, c.direction, hits, found);
+        size_t expected = 0;
+        for (size_t k = 0; k < origins.size(); ++k) {
+            RaycastHit alone;
+            const bool hit = collider->Raycast(Ray(origins[k], c.direction), alone);
+            expected += hit;
+            ASSERT_EQ(found[k], hit) << c.what << " ray " << k;
+            if (!hit) continue;
+            EXPECT_EQ(hits[k].triangleIndex, alone.triangleIndex) << c.what << " ray " << k;
+            EXPECT_EQ(hits[k].distance, alone.distance) << c.what << " ray " << k;
+            ExpectNear(hits[k].point, alone.point, c.what);
+            ExpectNear(hits[k].normal, alone.normal, c.what);
+            ExpectNear(hits[k].barycentricCoordinate, alone.barycentricCoordinate, c.what);
+            EXPECT_EQ(hits[k].collider.Get(), collider) << c.what;
+        }
+        EXPECT_EQ(count, expected) << c.what;
+        EXPECT_GT(expected, 0u) << c.what;
+        EXPECT_LT(expected, origins.size()) << c.what;
+
+        collider->SetEnabled(false);
+        std::fill(std::begin(found), std::end(found), true);
+        EXPECT_EQ(collider->RaycastParallel(origins, c.direction, hits, found), 0u) << c.what;
+        EXPECT_EQ(std::count(std::begin(found), std::end(found), true), 0) << c.what;
+        DestroyImmediate(node);
+    }
 }
 
 TEST_F(MeshColliderTest, BvhRebuildsOnGeometryChangesOnly) {

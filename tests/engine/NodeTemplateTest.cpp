@@ -20,6 +20,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/UiComponents.h"
 
 namespace kubrin {
 namespace {
@@ -57,6 +58,7 @@ protected:
 class NodeTemplateTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        RegisterUiComponents();
         ComponentRegistry::Register<Wiring>("Wiring");
         mRoot = std::filesystem::temp_directory_path() / ("kubrin-tpl-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(mRoot);

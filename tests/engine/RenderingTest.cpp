@@ -99,6 +99,7 @@ protected:
         material->SetTexture("_MainTex", palette);
         material->SetTexture("_SecondTex", atlas);
         material->SetVector("_NumbersGrid", Vector4(kCols, kRows, 0, 0));
+        material->SetFloat("_VoxelSize", 2);   // the test cube is 2 units wide
         std::string error;
         ASSERT_TRUE(material->GetShader()->Compile(*material, &error)) << error;
     }
@@ -201,8 +202,59 @@ TEST_F(Rendering, FilledFaceShowsItsPaletteColour) {
         EXPECT_NEAR(c.r / k, want.r, 14);
         EXPECT_NEAR(c.g / k, want.g, 14);
         EXPECT_NEAR(c.b / k, want.b, 14);
-        // Uniform across the face: filled cubes carry no number.
-        EXPECT_LE(Diff(c, Face(Draw(), 0.15f, 0.2f)), 3);
+        // Uniform inside the face: filled cubes carry no number.
+        EXPECT_LE(Diff(c, Face(Draw(), 0.3f, 0.35f)), 3);
+    }
+}
+
+// A cube keeps its edges in every state, painted ones too: the rim of a face
+// is darker than its middle, on all four sides, and only near the rim.
+TEST_F(Rendering, EveryFaceKeepsItsCubeEdges) {
+    for (FaceState state : {FaceState::Filled, FaceState::Unfilled, FaceState::Highlighted}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        SetCube(3, state);
+        material->SetFloat("_ModelEnlarge", 0);
+        auto px = Draw();
+        const float middle = Lum(Face(px, 0.4f, 0.3f));
+        for (const auto& [u, v] : {std::pair{0.01f, 0.3f}, std::pair{0.99f, 0.3f}, std::pair{0.4f, 0.01f}, std::pair{0.4f, 0.99f}}) {
+            EXPECT_LT(Lum(Face(px, u, v)), middle * 0.94f) << u << "," << v;
+        }
+        EXPECT_GT(Lum(Face(px, 0.3f, 0.35f)), middle * 0.98f) << "a fine line, not a vignette";
+    }
+}
+
+// The scene's default light reads from every side: a face that points down
+// keeps most of the brightness of one that points up, and a number on it
+// still stands out at 4.5:1 (WCAG relative luminance).
+TEST_F(Rendering, FacesPointingDownKeepTheirColourAndNumbers) {
+    auto seenFrom = [&](float pitch, Vector3 position) {
+        RenderView view;
+        view.position = position;
+        view.worldToCamera = Matrix4x4::TRS(position, Quaternion::Euler(pitch, 0, 0), Vector3::One()).Inverse();
+        view.projection = Matrix4x4::Ortho(-2, 2, -2, 2, 0.3f, 100);
+        view.background = Color(0, 0, 0, 1);
+        return Draw(Matrix4x4::Identity(), &view);
+    };
+    auto luminance = [](Color32 c) {
+        auto lin = [](float v) { v /= 255.0f; return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+        return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+    };
+    auto contrast = [&](Color32 a, Color32 b) {
+        const float la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+    };
+    material->SetFloat("_ModelEnlarge", 1);
+    for (FaceState state : {FaceState::Unfilled, FaceState::Highlighted, FaceState::Filled}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        SetCube(2, state);
+        const auto above = seenFrom(90, Vector3(0, 10, 0));
+        const auto below = seenFrom(-90, Vector3(0, -10, 0));
+        const Color32 top = Face(above, 0.2f, 0.3f), bottom = Face(below, 0.2f, 0.3f);
+        ASSERT_NE(bottom, Color32(0, 0, 0, 255)) << "the camera below sees the bottom face";
+        EXPECT_GT(Lum(bottom), 0.5f * Lum(top)) << Lum(bottom) << " below, " << Lum(top) << " above";
+        if (state == FaceState::Filled) continue;
+        EXPECT_GE(contrast(Face(below, 0.5f, 0.5f), bottom), 4.5f);
+        EXPECT_GE(contrast(Face(above, 0.5f, 0.5f), top), 4.5f);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -13,6 +14,25 @@ using namespace kubrin;
 namespace {
 
 constexpr float kFar = std::numeric_limits<float>::infinity();
+
+// The kernels this processor runs; each must pass every test on its own.
+std::vector<TriangleBVH::Kernel> Kernels() {
+    std::vector<TriangleBVH::Kernel> kernels = {TriangleBVH::Kernel::Baseline};
+    if (TriangleBVH::Supports(TriangleBVH::Kernel::Avx2)) kernels.push_back(TriangleBVH::Kernel::Avx2);
+    return kernels;
+}
+
+const char* Name(TriangleBVH::Kernel kernel) {
+    return kernel == TriangleBVH::Kernel::Avx2 ? "avx2" : "baseline";
+}
+
+// Exactly the same hit, to the last bit.
+::testing::AssertionResult SameHit(const TriangleHit& a, const TriangleHit& b) {
+    if (a.triangle == b.triangle && a.t == b.t && a.u == b.u && a.v == b.v) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "triangle " << a.triangle << " / " << b.triangle << ", t " << a.t
+                                         << " / " << b.t << ", u " << a.u << " / " << b.u << ", v " << a.v << " / "
+                                         << b.v;
+}
 
 // Two triangles facing -z (toward a viewer at negative z): the quad
 // x, y in [0, 1] at z = 2 split along its diagonal, and a bigger one at z = 4.
@@ -58,14 +78,16 @@ TEST(TriangleBVH, CastsAgainstHandBuiltTriangles) {
         {"parallel to the plane", {0.5f, 0.5f, 2}, {1, 0, 0}, kFar, false, 0, 0},
     };
     for (const Case& c : cases) {
-        for (bool brute : {false, true}) {
-            TriangleHit hit;
-            const bool got = brute ? bvh.CastBruteForce(c.origin, c.direction, c.maxT, hit)
-                                   : bvh.Cast(c.origin, c.direction, c.maxT, hit);
-            ASSERT_EQ(got, c.hit) << c.what << (brute ? " (brute force)" : "");
-            if (!got) continue;
-            EXPECT_EQ(hit.triangle, c.triangle) << c.what;
-            EXPECT_NEAR(hit.t, c.t, 1e-5f) << c.what;
+        for (TriangleBVH::Kernel kernel : Kernels()) {
+            for (bool brute : {false, true}) {
+                TriangleHit hit;
+                const bool got = brute ? bvh.CastBruteForce(kernel, c.origin, c.direction, c.maxT, hit)
+                                       : bvh.Cast(kernel, c.origin, c.direction, c.maxT, hit);
+                ASSERT_EQ(got, c.hit) << c.what << (brute ? " (brute force, " : " (") << Name(kernel) << ")";
+                if (!got) continue;
+                EXPECT_EQ(hit.triangle, c.triangle) << c.what << " (" << Name(kernel) << ")";
+                EXPECT_NEAR(hit.t, c.t, 1e-5f) << c.what << " (" << Name(kernel) << ")";
+            }
         }
     }
 }
@@ -185,26 +207,26 @@ TEST(TriangleBVH, AgreesWithBruteForceOnRandomRays) {
     for (const Scene& scene : scenes) {
         TriangleBVH bvh;
         bvh.Build(scene.positions, scene.indices);
-        int hits = 0;
-        for (int i = 0; i < scene.rays; ++i) {
-            // From outside toward a random point inside; some rays start inside.
-            const Vector3 origin = i % 5 == 0 ? Vector3(unit(rng), unit(rng), unit(rng)) * 4
-                                              : Vector3(unit(rng), unit(rng), unit(rng)).Normalized() * scene.extent * 1.6f;
-            const Vector3 target(unit(rng) * scene.extent, unit(rng) * scene.extent, unit(rng) * scene.extent);
-            const Vector3 direction = (target - origin).Normalized();
-            const float maxT = i % 7 == 0 ? 10.0f : kFar;
-            TriangleHit a, b;
-            const bool ha = bvh.Cast(origin, direction, maxT, a);
-            const bool hb = bvh.CastBruteForce(origin, direction, maxT, b);
-            ASSERT_EQ(ha, hb) << scene.name << " ray " << i;
-            if (!ha) continue;
-            ++hits;
-            ASSERT_EQ(a.triangle, b.triangle) << scene.name << " ray " << i;
-            ASSERT_EQ(a.t, b.t) << scene.name << " ray " << i;
-            ASSERT_EQ(a.u, b.u) << scene.name << " ray " << i;
-            ASSERT_EQ(a.v, b.v) << scene.name << " ray " << i;
+        for (TriangleBVH::Kernel kernel : Kernels()) {
+            int hits = 0;
+            for (int i = 0; i < scene.rays; ++i) {
+                // From outside toward a random point inside; some rays start inside.
+                const Vector3 origin =
+                    i % 5 == 0 ? Vector3(unit(rng), unit(rng), unit(rng)) * 4
+                               : Vector3(unit(rng), unit(rng), unit(rng)).Normalized() * scene.extent * 1.6f;
+                const Vector3 target(unit(rng) * scene.extent, unit(rng) * scene.extent, unit(rng) * scene.extent);
+                const Vector3 direction = (target - origin).Normalized();
+                const float maxT = i % 7 == 0 ? 10.0f : kFar;
+                TriangleHit a, b;
+                const bool ha = bvh.Cast(kernel, origin, direction, maxT, a);
+                const bool hb = bvh.CastBruteForce(kernel, origin, direction, maxT, b);
+                ASSERT_EQ(ha, hb) << scene.name << " ray " << i << " " << Name(kernel);
+                if (!ha) continue;
+                ++hits;
+                ASSERT_TRUE(SameHit(a, b)) << scene.name << " ray " << i << " " << Name(kernel);
+            }
+            EXPECT_GT(hits, scene.rays / 4) << scene.name << ": the rays should mostly hit";
         }
-        EXPECT_GT(hits, scene.rays / 4) << scene.name << ": the rays should mostly hit";
     }
 }
 
@@ -228,4 +250,100 @@ TEST(TriangleBVH, VoxelBallIsClosedAndFacesOutward) {
         // And from inside nothing is hit: all faces point away.
         EXPECT_FALSE(bvh.Cast({0.1f, 0.2f, 0.3f}, direction, kFar, hit));
     }
+}
+
+// The AVX2 kernel reaches the same hits as the baseline on the same rays:
+// the same triangle, and distance and weights within rounding. A ray may
+// only go to another triangle at the same distance (one grazing the edge
+// two triangles share).
+TEST(TriangleBVH, KernelsFindTheSameHits) {
+    if (!TriangleBVH::Supports(TriangleBVH::Kernel::Avx2)) GTEST_SKIP() << "this processor has no AVX2 and FMA";
+    const test::VoxelSphere ball = test::VoxelSphere::Make(20);
+    TriangleBVH bvh;
+    bvh.Build(ball.positions, ball.indices);
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    int hits = 0, sameTriangle = 0;
+    const int rays = 20000;
+    for (int i = 0; i < rays; ++i) {
+        Vector3 origin = Vector3(unit(rng), unit(rng), unit(rng)).Normalized() * 40;
+        Vector3 direction = (Vector3(unit(rng), unit(rng), unit(rng)) * 24 - origin).Normalized();
+        if (i % 4 == 0) {
+            // Along an axis from a grid point: zero direction components,
+            // and rays down the planes and edges of the voxel faces.
+            const int axis = i / 4 % 3;
+            origin = Vector3(std::round(unit(rng) * 20), std::round(unit(rng) * 20), std::round(unit(rng) * 20)) +
+                     Vector3(0.5f, 0.5f, 0.5f) * float(i / 12 % 2);
+            origin[axis] = 40;
+            direction = Vector3();
+            direction[axis] = -1;
+        }
+        TriangleHit a, b;
+        const bool ha = bvh.Cast(TriangleBVH::Kernel::Baseline, origin, direction, kFar, a);
+        const bool hb = bvh.Cast(TriangleBVH::Kernel::Avx2, origin, direction, kFar, b);
+        ASSERT_EQ(ha, hb) << "ray " << i;
+        if (!ha) continue;
+        ++hits;
+        ASSERT_NEAR(a.t, b.t, 1e-5f * a.t) << "ray " << i;
+        if (a.triangle != b.triangle) continue;
+        ++sameTriangle;
+        ASSERT_NEAR(a.u, b.u, 1e-4f) << "ray " << i;
+        ASSERT_NEAR(a.v, b.v, 1e-4f) << "ray " << i;
+    }
+    EXPECT_GT(hits, rays / 2);
+    EXPECT_GT(sameTriangle, hits * 99 / 100) << "only edge-grazing rays may pick another triangle";
+}
+
+// Parallel rays traversed together find exactly what each finds alone:
+// tight grids (the colouring hint's), grids wide enough that rays part
+// ways in the hierarchy or miss, a count that is no multiple of the packet,
+// and directions along an axis.
+TEST(TriangleBVH, ParallelRaysMatchSingleCasts) {
+    const test::VoxelSphere ball = test::VoxelSphere::Make(15);
+    TriangleBVH bvh;
+    bvh.Build(ball.positions, ball.indices);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    struct Grid {
+        const char* what;
+        int side;
+        float spacing;
+        float maxT;
+    };
+    const Grid grids[] = {
+        {"4 x 4 over a voxel face", 4, 0.25f, kFar},
+        {"8 x 8 across the ball, some missing", 8, 4.5f, kFar},
+        {"6 x 6, more than two packets", 6, 1.0f, kFar},
+        {"5 x 5 cut short by the max distance", 5, 1.0f, 28.0f},
+    };
+    int hits = 0;
+    for (const Grid& g : grids) {
+        for (int trial = 0; trial < 60; ++trial) {
+            Vector3 d = Vector3(unit(rng), unit(rng), unit(rng)).Normalized();
+            if (trial % 6 == 0) d = Vector3(0, float(trial % 12 == 0 ? 1 : -1), 0);
+            const Vector3 side = Vector3::Cross(d, std::fabs(d.x) < 0.9f ? Vector3(1, 0, 0) : Vector3(0, 1, 0)).Normalized();
+            const Vector3 up = Vector3::Cross(side, d);
+            const Vector3 centre = Vector3(unit(rng), unit(rng), unit(rng)) * 10 - d * 40;
+            std::vector<Vector3> origins;
+            for (int i = 0; i < g.side; ++i)
+                for (int j = 0; j < g.side; ++j)
+                    origins.push_back(centre + side * (float(i) - 0.5f * float(g.side - 1)) * g.spacing +
+                                      up * (float(j) - 0.5f * float(g.side - 1)) * g.spacing);
+            std::vector<TriangleHit> got(origins.size());
+            std::unique_ptr<bool[]> found(new bool[origins.size()]);
+            const size_t count = bvh.CastParallel(origins, d, g.maxT, got, {found.get(), origins.size()});
+            size_t expected = 0;
+            for (size_t k = 0; k < origins.size(); ++k) {
+                TriangleHit alone;
+                const bool hit = bvh.Cast(origins[k], d, g.maxT, alone);
+                expected += hit;
+                ASSERT_EQ(found[k], hit) << g.what << " trial " << trial << " ray " << k;
+                if (!hit) continue;
+                ++hits;
+                ASSERT_TRUE(SameHit(got[k], alone)) << g.what << " trial " << trial << " ray " << k;
+            }
+            EXPECT_EQ(count, expected) << g.what;
+        }
+    }
+    EXPECT_GT(hits, 2000);
 }

@@ -1,9 +1,11 @@
-// The mesh builder: outer faces only, the template's corners and winding,
+// The mesh builder: outer faces only (none into sealed hollows), the template's corners and winding,
 // the orientation (upright, facing the camera, not mirrored), palette
 // numbering and the palette blocks.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <initializer_list>
 #include <map>
 
 #include "Mesher.h"
@@ -135,6 +137,70 @@ TEST(Mesher, OnlyVoxelsWithAnOpenFaceCountAndTheirColours) {
     const Int3 s = f.CentringShift();
     const FrameMesh m = BuildMesh(f, {}, PaletteLayout({0xFF0000}), Vector3(float(s[0]), float(s[1]), float(s[2])));
     EXPECT_EQ(m.faces, 54);
+}
+
+// A 5 x 5 x 5 block whose centre cell is air: the six voxels around it have
+// their own colour, so what is left of the model shows in the palette too.
+std::vector<SourceVoxel> BlockAroundAHollow(std::initializer_list<Int3> alsoEmpty = {}) {
+    auto empty = [&](int x, int y, int z) {
+        if (x == 2 && y == 2 && z == 2) return true;
+        for (const Int3& e : alsoEmpty)
+            if (e == Int3{x, y, z}) return true;
+        return false;
+    };
+    std::vector<SourceVoxel> v;
+    for (int z = 0; z < 5; ++z)
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 5; ++x) {
+                if (empty(x, y, z)) continue;
+                const bool lining = std::abs(x - 2) + std::abs(y - 2) + std::abs(z - 2) == 1;
+                v.push_back({x, y, z, lining ? Rgb(0x00FF00) : Rgb(0xFF0000)});
+            }
+    return v;
+}
+
+TEST(Mesher, OnlyFacesOnAirReachedFromOutsideTheModelCount) {
+    // A wall across the whole box with a voxel on either side: the air on both
+    // sides touches the box only on its faces, so the fill has to go around.
+    std::vector<SourceVoxel> wall{{0, 2, 2, 0x0000FF}, {4, 2, 2, 0x0000FF}};
+    for (int z = 0; z < 5; ++z)
+        for (int y = 0; y < 5; ++y) wall.push_back({2, y, z, 0xFF0000});
+    struct Case {
+        const char* name;
+        std::vector<SourceVoxel> voxels;
+        int allVoxels, outsideVoxels, faces;
+        std::map<Rgb, int> colours;
+        bool onlyOuterSurface;   // every face on the outside of the 5 x 5 x 5 block
+    } cases[] = {
+        // The sealed cell's six faces and the lining voxels go; the lining's colour with them.
+        {"sealed hollow", BlockAroundAHollow(), 124, 98, 150, {{0xFF0000, 98}}, true},
+        // A tunnel out along +x keeps every face around the hollow and the tunnel.
+        {"hollow open through one hole", BlockAroundAHollow({{3, 2, 2}, {4, 2, 2}}), 122, 106, 162,
+         {{0xFF0000, 101}, {0x00FF00, 5}}, false},
+        // A notch cut from an edge of the block meets a hollow cell only along an edge: air
+        // passes through faces, so that cell stays sealed; the notch itself adds four faces.
+        {"hollow touching a notch along an edge", BlockAroundAHollow({{0, 0, 2}, {1, 1, 2}}), 122, 97, 152,
+         {{0xFF0000, 97}}, false},
+        {"wall across the box", wall, 27, 27, 2 * 25 + 4 * 5 + 2 * 6, {{0xFF0000, 25}, {0x0000FF, 2}}, false},
+    };
+    for (const Case& c : cases) {
+        PreparedFrame f;
+        std::string error;
+        ASSERT_TRUE(PrepareFrame(test::SourceOf(c.voxels).frames[0], f, error)) << c.name << ": " << error;
+        EXPECT_EQ(f.allVoxels, c.allVoxels) << c.name;
+        EXPECT_EQ(f.visibleVoxels, c.outsideVoxels) << c.name;
+        EXPECT_EQ(f.ColourCounts(), c.colours) << c.name;
+        PaletteLayout palette(NumberColours(f.ColourCounts()));
+        const FrameMesh m = BuildMesh(f, {}, palette, Vector3());
+        EXPECT_EQ(m.visibleVoxels, c.outsideVoxels) << c.name;
+        EXPECT_EQ(m.faces, c.faces) << c.name;
+        if (!c.onlyOuterSurface) continue;
+        for (const Vector3& p : m.positions) {
+            const bool onSurface = p.x == m.boundsMin.x || p.x == m.boundsMax.x || p.y == m.boundsMin.y ||
+                                   p.y == m.boundsMax.y || p.z == m.boundsMin.z || p.z == m.boundsMax.z;
+            EXPECT_TRUE(onSurface) << c.name << ": corner " << p.x << " " << p.y << " " << p.z;
+        }
+    }
 }
 
 TEST(Mesher, PaletteNumbersFollowFrequencyThenRgbAndFacesComeInThatOrder) {

@@ -2,6 +2,7 @@
 // through --verify, reproducible output, the bundle's entries.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -10,6 +11,7 @@
 #include "Verify.h"
 #include "engine/io/Bundle.h"
 #include "engine/io/Md5.h"
+#include "engine/render/Mesh.h"
 
 namespace kubrin::pack {
 namespace {
@@ -129,20 +131,59 @@ TEST(Packer, BundleHoldsTheModelAndAnimationEntries) {
     EXPECT_NE(prefab->find("\"m_Yaw\": -30"), std::string::npos) << *prefab;
 }
 
+TEST(Packer, SealedHollowsAreLeftOutOfTheModelAndItsAnimationFrames) {
+    // A 5 x 5 x 5 block whose sealed centre is lined in a colour of its own;
+    // in frame 1 a tunnel opens the hollow to the outside.
+    std::string layers;
+    for (int z = 0; z < 5; ++z) {
+        layers += "layer " + std::to_string(z) + "\n";
+        for (int row = 0; row < 5; ++row) {
+            const int y = 4 - row;   // the first row is the back
+            for (int x = 0; x < 5; ++x) {
+                const int d = std::abs(x - 2) + std::abs(y - 2) + std::abs(z - 2);
+                layers += d == 0 ? '.' : d == 1 ? 'g' : 'r';
+            }
+            layers += "\n";
+        }
+    }
+    const VoxelSource src = test::ParseKvox("kvox 1\nsize 5 5 5\ncolour r FF0000\ncolour g 00FF00\n" + layers +
+                                            "frame from 0\nlayer 2\nrrrrr\nrrgrr\nrg...\nrrgrr\nrrrrr\n");
+    test::TempDir dir;
+    const PackSummary s = Packer(Options(dir)).Pack(src, "31.hollow");
+    ASSERT_TRUE(s.ok) << s.error;
+    EXPECT_EQ(s.voxels, 98);
+    EXPECT_EQ(s.colours, 1);
+    EXPECT_EQ(s.triangles, 2 * 150);
+    const VerifySummary v = VerifyBundle(s.bundle);
+    ASSERT_TRUE(v.ok) << v.error;
+    EXPECT_EQ(v.voxels, 98);
+    EXPECT_EQ(v.palettes, 2);
+    auto bundle = Bundle::Open(s.bundle);
+    ASSERT_TRUE(bundle);
+    // Frame 0 is the sealed block; frame 1 keeps every face around its open hollow.
+    const std::pair<const char*, int> frames[] = {{"frame_00", 2 * 150}, {"frame_01", 2 * 162}};
+    for (const auto& [label, triangles] : frames) {
+        const auto mesh = bundle->LoadMesh("Assets/Models/31.hollow/animation/" + std::string(label) + ".glb");
+        ASSERT_TRUE(mesh) << label;
+        EXPECT_EQ(mesh->TriangleCount(), triangles) << label;
+    }
+}
+
 TEST(Packer, EveryFixtureWithinTheLimitsPacksAndVerifiesToItsCounts) {
     const std::string dir = test::SharedVoxDir();
     if (!std::filesystem::exists(dir)) GTEST_SKIP() << "shared fixtures not present at " << dir;
-    // Counted independently of the project (fixtures README): visible voxels, colours, exposed faces.
+    // Counted independently of the project (fixtures README, the "outside" columns): voxels, colours and faces
+    // on air connected to the space around the model; faces into sealed hollows are not part of it.
     struct Row {
         const char* file;
         int visible, colours, faces;
     } table[] = {
-        {"chr_bow", 274, 14, 634},     {"chr_cat", 355, 11, 814},     {"chr_fox", 410, 11, 976},   {"chr_gumi", 258, 10, 708},
-        {"chr_jp", 277, 17, 640},      {"chr_knight", 270, 21, 730},  {"chr_man", 219, 13, 426},   {"chr_mom", 345, 14, 926},
-        {"chr_old", 230, 12, 398},     {"chr_poem", 256, 9, 608},     {"chr_rain", 261, 12, 772},  {"chr_sasami", 333, 10, 794},
-        {"chr_sol", 191, 10, 458},     {"chr_sword", 207, 13, 510},   {"chr_tale", 280, 14, 646},  {"chr_tama", 310, 10, 816},
+        {"chr_bow", 274, 14, 634},     {"chr_cat", 349, 11, 802},     {"chr_fox", 396, 11, 952},   {"chr_gumi", 258, 10, 708},
+        {"chr_jp", 277, 17, 640},      {"chr_knight", 270, 21, 730},  {"chr_man", 219, 13, 426},   {"chr_mom", 335, 14, 900},
+        {"chr_old", 230, 12, 398},     {"chr_poem", 256, 9, 608},     {"chr_rain", 261, 12, 772},  {"chr_sasami", 330, 10, 788},
+        {"chr_sol", 191, 10, 458},     {"chr_sword", 207, 13, 510},   {"chr_tale", 276, 14, 634},  {"chr_tama", 310, 10, 816},
         {"chr_tsurugi", 254, 11, 636}, {"deer", 265, 30, 700},        {"ff1", 1728, 1, 6240},      {"ff3", 529, 2, 2022},
-        {"maze", 10990, 1, 43962},     {"snow", 1296, 1, 7776},       {"teapot", 27233, 1, 55964},
+        {"maze", 10990, 1, 43962},     {"snow", 1296, 1, 7776},       {"teapot", 26692, 1, 54564},
     };
     test::TempDir out;
     int id = 1;

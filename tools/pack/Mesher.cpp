@@ -1,7 +1,9 @@
 #include "Mesher.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -9,15 +11,10 @@
 
 namespace kubrin::pack {
 
-uint16_t PreparedFrame::At(int x, int y, int z) const {
-    if (x < 0 || y < 0 || z < 0 || x >= size[0] || y >= size[1] || z >= size[2]) return 0;
-    return cells[Index(x, y, z)];
-}
-
 std::map<Rgb, int> PreparedFrame::ColourCounts(const std::function<Rgb(Rgb)>& mapping) const {
     std::vector<int> perSource(colours.size(), 0);
     for (size_t i = 0; i < cells.size(); ++i)
-        if (visible[i]) ++perSource[cells[i] - 1];
+        if (openFaces[i]) ++perSource[cells[i] - 1];
     std::map<Rgb, int> counts;
     for (size_t c = 0; c < colours.size(); ++c)
         if (perSource[c] > 0) counts[mapping ? mapping(colours[c]) : colours[c]] += perSource[c];
@@ -54,6 +51,87 @@ std::string RangeError(const Int3& min, const Int3& max) {
            " voxels (width x height x depth) does not fit the replay's coordinate range: doubled coordinates, "
            "corners included, must lie within " +
            std::to_string(kReplayCoordMin) + ".." + std::to_string(kReplayCoordMax) + ", at most 255 voxels per axis";
+}
+
+// Rows of the grown box are scanned eight cells at a time: kSealed is 0, so a
+// whole word of it reads as zero.
+static_assert(PreparedFrame::kSealed == 0);
+
+uint64_t LoadWord(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The byte offset of the lowest / highest marked byte of a word in memory order.
+int LowestByte(uint64_t bytes) {
+    if constexpr (std::endian::native == std::endian::little) return std::countr_zero(bytes) / 8;
+    else return std::countl_zero(bytes) / 8;
+}
+int HighestByte(uint64_t bytes) {
+    if constexpr (std::endian::native == std::endian::little) return (63 - std::countl_zero(bytes)) / 8;
+    else return (63 - std::countr_zero(bytes)) / 8;
+}
+
+// The first cell from x (before end) that is not sealed air, or end.
+int NextFilled(const uint8_t* row, int x, int end) {
+    for (; x + 8 <= end; x += 8)
+        if (const uint64_t v = LoadWord(row + x)) return x + LowestByte(v);
+    while (x < end && row[x] == PreparedFrame::kSealed) ++x;
+    return x;
+}
+
+// The first sealed air cell from x (before end), or end.
+int NextSealed(const uint8_t* row, int x, int end) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+    for (; x + 8 <= end; x += 8) {
+        const uint64_t v = LoadWord(row + x);
+        // High bit of each zero byte, exactly (no borrow between bytes).
+        if (const uint64_t zero = ~(((v & kLow7) + kLow7) | v) & kHigh) return x + LowestByte(zero);
+    }
+    while (x < end && row[x] != PreparedFrame::kSealed) ++x;
+    return x;
+}
+
+// The start of the run of sealed air that ends at x (inclusive).
+int RunStart(const uint8_t* row, int x) {
+    for (; x >= 8; x -= 8)
+        if (const uint64_t v = LoadWord(row + x - 8)) return x - 8 + HighestByte(v) + 1;
+    while (x > 0 && row[x - 1] == PreparedFrame::kSealed) --x;
+    return x;
+}
+
+// Marks the air reached from around the model (`space` holds the solid
+// cells, the rest still kSealed): a scanline flood fill over the box grown by
+// one cell on each side, so the rim is one connected region of air that
+// touches every side of the model. Air connects through faces only (two cubes
+// meeting along an edge leave no gap). Explicit stack, no recursion: a box may
+// hold millions of cells.
+void FillOutside(PreparedFrame& f) {
+    const int px = f.size[0] + 2, py = f.size[1] + 2, pz = f.size[2] + 2;
+    const size_t layer = size_t(px) * size_t(py);
+    // A seed is a cell's index in the grown box (at most 258^3, well within 32 bits).
+    std::vector<uint32_t> stack{0};
+    uint8_t* space = f.space.data();
+    while (!stack.empty()) {
+        const size_t seed = stack.back();
+        stack.pop_back();
+        if (space[seed] != PreparedFrame::kSealed) continue;
+        const int x = int(seed % size_t(px)), y = int(seed / size_t(px) % size_t(py)), z = int(seed / layer);
+        uint8_t* row = space + (seed - size_t(x));
+        const int lo = RunStart(row, x), end = NextFilled(row, x, px);
+        std::memset(row + lo, PreparedFrame::kOutside, size_t(end - lo));
+        // One seed per run of sealed air beside this one in the four neighbouring rows.
+        const bool has[4] = {y > 0, y + 1 < py, z > 0, z + 1 < pz};
+        const ptrdiff_t offset[4] = {-ptrdiff_t(px), ptrdiff_t(px), -ptrdiff_t(layer), ptrdiff_t(layer)};
+        for (int n = 0; n < 4; ++n) {
+            if (!has[n]) continue;
+            const uint8_t* other = row + offset[n];
+            const uint32_t base = uint32_t(other - space);
+            for (int i = NextSealed(other, lo, end); i < end; i = NextSealed(other, NextFilled(other, i, end), end))
+                stack.push_back(base + uint32_t(i));
+        }
+    }
 }
 
 }  // namespace
@@ -102,6 +180,7 @@ bool PrepareFrame(const VoxelFrame& frame, PreparedFrame& out, std::string& erro
     if (!CheckReplayRange(f, f.CentringShift(), error)) return false;
 
     f.cells.assign(size_t(f.size[0]) * size_t(f.size[1]) * size_t(f.size[2]), 0);
+    f.space.assign(size_t(f.size[0] + 2) * size_t(f.size[1] + 2) * size_t(f.size[2] + 2), PreparedFrame::kSealed);
     std::unordered_map<Rgb, uint16_t> ids;
     for (const SourceVoxel& v : frame.voxels) {
         auto [it, added] = ids.emplace(v.color, uint16_t(f.colours.size() + 1));
@@ -113,22 +192,27 @@ bool PrepareFrame(const VoxelFrame& frame, PreparedFrame& out, std::string& erro
             f.colours.push_back(v.color);
         }
         const auto m = toMesh(v);
-        f.cells[f.Index(int(m[0] - lo[0]), int(m[1] - lo[1]), int(m[2] - lo[2]))] = it->second;   // a later duplicate wins
+        const int x = int(m[0] - lo[0]), y = int(m[1] - lo[1]), z = int(m[2] - lo[2]);
+        f.cells[f.Index(x, y, z)] = it->second;   // a later duplicate wins
+        f.space[f.PaddedIndex(x, y, z)] = PreparedFrame::kSolid;
     }
-    f.visible.assign(f.cells.size(), 0);
+    FillOutside(f);
+    f.openFaces.assign(f.cells.size(), 0);
+    const ptrdiff_t sy = ptrdiff_t(f.size[0]) + 2, sz = sy * (ptrdiff_t(f.size[1]) + 2);
     for (int z = 0; z < f.size[2]; ++z)
-        for (int y = 0; y < f.size[1]; ++y)
+        for (int y = 0; y < f.size[1]; ++y) {
+            const size_t row = f.Index(0, y, z);
+            const uint8_t* space = &f.space[f.PaddedIndex(0, y, z)];
             for (int x = 0; x < f.size[0]; ++x) {
-                const size_t i = f.Index(x, y, z);
-                if (!f.cells[i]) continue;
+                if (!f.cells[row + size_t(x)]) continue;
                 ++f.allVoxels;
-                const bool open = !f.At(x - 1, y, z) || !f.At(x + 1, y, z) || !f.At(x, y - 1, z) || !f.At(x, y + 1, z) ||
-                                  !f.At(x, y, z - 1) || !f.At(x, y, z + 1);
-                if (open) {
-                    f.visible[i] = 1;
-                    ++f.visibleVoxels;
-                }
+                const uint8_t* s = space + x;
+                const auto bit = [](uint8_t cell, int k) { return uint8_t((cell == PreparedFrame::kOutside) << k); };
+                const uint8_t faces = bit(s[-1], 0) | bit(s[1], 1) | bit(s[-sy], 2) | bit(s[sy], 3) | bit(s[-sz], 4) | bit(s[sz], 5);
+                f.openFaces[row + size_t(x)] = faces;
+                if (faces) ++f.visibleVoxels;
             }
+        }
     out = std::move(f);
     return true;
 }
@@ -261,26 +345,32 @@ std::vector<uint8_t> PaletteLayout::EncodePNG() const {
 
 FrameMesh BuildMesh(const PreparedFrame& frame, const std::function<Rgb(Rgb)>& mapping, const PaletteLayout& palette,
                     const Vector3& offset) {
+    // Grid-local coordinates fit 16 bits: PrepareFrame refuses wider frames.
     struct Item {
-        int palette;
-        int x, y, z;   // grid-local
+        int32_t palette;
+        uint8_t faces;   // open faces, bit k for face k
+        uint16_t x, y, z;
     };
     std::vector<int> paletteOfSource(frame.colours.size(), -1);
     for (size_t c = 0; c < frame.colours.size(); ++c)
         paletteOfSource[c] = palette.IndexOf(mapping ? mapping(frame.colours[c]) : frame.colours[c]);
-    std::vector<Item> items;
-    items.reserve(size_t(frame.visibleVoxels));
-    for (int z = 0; z < frame.size[2]; ++z)
+    // Visible voxels in (y, z, x) order, stably by palette number (a colour
+    // missing from the palette, -1, first): a counting sort in two passes.
+    const auto eachVisible = [&](auto&& visit) {
         for (int y = 0; y < frame.size[1]; ++y)
-            for (int x = 0; x < frame.size[0]; ++x) {
-                const size_t i = frame.Index(x, y, z);
-                if (frame.visible[i]) items.push_back({paletteOfSource[frame.cells[i] - 1], x, y, z});
+            for (int z = 0; z < frame.size[2]; ++z) {
+                const size_t row = frame.Index(0, y, z);
+                for (int x = 0; x < frame.size[0]; ++x)
+                    if (const uint8_t faces = frame.openFaces[row + size_t(x)])
+                        visit(paletteOfSource[frame.cells[row + size_t(x)] - 1], faces, x, y, z);
             }
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        if (a.palette != b.palette) return a.palette < b.palette;
-        if (a.y != b.y) return a.y < b.y;
-        if (a.z != b.z) return a.z < b.z;
-        return a.x < b.x;
+    };
+    std::vector<size_t> bucketStart(palette.Colours().size() + 2, 0);
+    eachVisible([&](int p, uint8_t, int, int, int) { ++bucketStart[size_t(p + 2)]; });
+    for (size_t b = 1; b < bucketStart.size(); ++b) bucketStart[b] += bucketStart[b - 1];
+    std::vector<Item> items(bucketStart.back());
+    eachVisible([&](int p, uint8_t faces, int x, int y, int z) {
+        items[bucketStart[size_t(p + 1)]++] = {p, faces, uint16_t(x), uint16_t(y), uint16_t(z)};
     });
 
     FrameMesh mesh;
@@ -311,13 +401,15 @@ FrameMesh BuildMesh(const PreparedFrame& frame, const std::function<Rgb(Rgb)>& m
     static const uint32_t kTriangle[6] = {1, 2, 0, 2, 1, 3};
 
     size_t faceCount = 0;
-    for (const Item& it : items)
-        for (const FaceTemplate& f : kFaces)
-            if (!frame.At(it.x + f.n[0], it.y + f.n[1], it.z + f.n[2])) ++faceCount;
-    mesh.positions.reserve(faceCount * 4);
-    mesh.normals.reserve(faceCount * 4);
-    mesh.uvs.reserve(faceCount * 4);
-    mesh.indices.reserve(faceCount * 6);
+    for (const Item& it : items) faceCount += size_t(std::popcount(it.faces));
+    mesh.positions.resize(faceCount * 4);
+    mesh.normals.resize(faceCount * 4);
+    mesh.uvs.resize(faceCount * 4);
+    mesh.indices.resize(faceCount * 6);
+    Vector3* position = mesh.positions.data();
+    Vector3* normalOut = mesh.normals.data();
+    Vector2* uvOut = mesh.uvs.data();
+    uint32_t* index = mesh.indices.data();
     Vector3 lo(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
     Vector3 hi = -lo;
     for (const Item& it : items) {
@@ -325,20 +417,21 @@ FrameMesh BuildMesh(const PreparedFrame& frame, const std::function<Rgb(Rgb)>& m
         // Doubled cell centre in mesh space.
         const int64_t c2[3] = {2 * (int64_t(frame.min[0]) + it.x) + 1, 2 * (int64_t(frame.min[1]) + it.y) + 1,
                                2 * (int64_t(frame.min[2]) + it.z) + 1};
-        for (const FaceTemplate& f : kFaces) {
-            if (frame.At(it.x + f.n[0], it.y + f.n[1], it.z + f.n[2])) continue;
-            const uint32_t base = uint32_t(mesh.positions.size());
+        for (size_t k = 0; k < 6; ++k) {
+            if (!(it.faces & (1u << k))) continue;
+            const FaceTemplate& f = kFaces[k];
+            const uint32_t base = uint32_t(position - mesh.positions.data());
             const Vector3 normal(float(f.n[0]), float(f.n[1]), float(f.n[2]));
             for (const Int3& corner : f.corners) {
                 const Vector3 p(float((c2[0] + corner[0]) / 2) + offset.x, float((c2[1] + corner[1]) / 2) + offset.y,
                                 float((c2[2] + corner[2]) / 2) + offset.z);
-                mesh.positions.push_back(p);
-                mesh.normals.push_back(normal);
-                mesh.uvs.push_back(uv);
+                *position++ = p;
+                *normalOut++ = normal;
+                *uvOut++ = uv;
                 lo = Vector3::Min(lo, p);
                 hi = Vector3::Max(hi, p);
             }
-            for (uint32_t t : kTriangle) mesh.indices.push_back(base + t);
+            for (uint32_t t : kTriangle) *index++ = base + t;
             ++mesh.faces;
         }
     }

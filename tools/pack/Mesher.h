@@ -1,10 +1,10 @@
 #pragma once
 // From voxels to the game's model mesh.
 //
-//   PreparedFrame f; if (!PrepareFrame(src.frames[0], f, error)) ...   grid, visibility, colour counts
+//   PreparedFrame f; if (!PrepareFrame(src.frames[0], f, error)) ...   grid, outside air, colour counts
 //   auto numbering = NumberColours(f.ColourCounts(mapping));            most frequent colour first
 //   PaletteLayout palette(numbering);                                   2 x 2 texel blocks
-//   FrameMesh mesh = BuildMesh(f, mapping, palette, f.CentringShift()); outer faces only
+//   FrameMesh mesh = BuildMesh(f, mapping, palette, f.CentringShift()); faces on outside air only
 //
 // Mesh space: the game's (y up, left-handed); a MagicaVoxel cell (x, y, z)
 // becomes the mesh cell (-x-1, z, -y-1), so that after the game's turn of
@@ -12,6 +12,10 @@
 // the camera and is not mirrored. Every visible face is a unit square with
 // four vertices of its own in the corner order and triangles of the game's
 // 2x cube template; its UV is the centre of its colour's palette block.
+// A face is visible when it touches air connected to the space around the
+// model: faces that look into a sealed hollow can never be seen or tapped,
+// so they are left out, and a voxel with none of its faces left is not part
+// of the model (not meshed, not counted, its colour no palette).
 // Faces go out colour by colour (most frequent first), voxel by voxel in
 // (y, z, x) order and face by face in the order -x, +x, -y, +y, -z, +z, so a
 // source always gives the same palette numbers and voxel indices.
@@ -31,17 +35,24 @@ using Int3 = std::array<int32_t, 3>;
 
 // Cells in mesh space, on a dense grid over their bounding box.
 struct PreparedFrame {
+    // What fills a cell of the box grown by one cell on each side.
+    enum Space : uint8_t { kSealed = 0, kOutside = 1, kSolid = 2 };
+
     Int3 min{0, 0, 0};               // mesh-space cell bounds, inclusive
     Int3 max{-1, -1, -1};
     Int3 size{0, 0, 0};              // cells per axis
     std::vector<uint16_t> cells;     // 0 empty, else 1 + index into `colours`
     std::vector<Rgb> colours;        // source colours met in the frame
-    std::vector<uint8_t> visible;    // per cell: has at least one open face
-    int visibleVoxels = 0;
+    std::vector<uint8_t> space;      // per cell of the grown box (PaddedIndex): a Space
+    std::vector<uint8_t> openFaces;  // per cell: bit k set when face k (-x, +x, -y, +y, -z, +z) is on outside air
+    int visibleVoxels = 0;           // voxels with at least one open face: the model
     int allVoxels = 0;
 
     size_t Index(int x, int y, int z) const { return (size_t(z) * size_t(size[1]) + size_t(y)) * size_t(size[0]) + size_t(x); }
-    uint16_t At(int x, int y, int z) const;   // grid-local; 0 outside
+    // Grid-local coordinates from -1 to size, into `space`.
+    size_t PaddedIndex(int x, int y, int z) const {
+        return (size_t(z + 1) * size_t(size[1] + 2) + size_t(y + 1)) * size_t(size[0] + 2) + size_t(x + 1);
+    }
     // Visible voxels per colour after `mapping` (source colour -> final colour).
     std::map<Rgb, int> ColourCounts(const std::function<Rgb(Rgb)>& mapping = {}) const;
     // Whole-unit move that centres the bounding box on the origin (an odd

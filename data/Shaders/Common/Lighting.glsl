@@ -15,3 +15,12 @@ vec3 VoxelLight(vec3 n) {
 }
 
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+
+// Contrast ratio of two display colours by relative luminance (sRGB taken as
+// a 2.2 power curve), 1 to 21.
+float Contrast(vec3 a, vec3 b) {
+    vec3 w = vec3(0.2126, 0.7152, 0.0722);
+    float la = dot(pow(max(a, vec3(0.0)), vec3(2.2)), w);
+    float lb = dot(pow(max(b, vec3(0.0)), vec3(2.2)), w);
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05);
+}

@@ -256,6 +256,7 @@ void BuildTouches(State& s) {
         t.fingerId = f.fingerId;
         t.position = f.position;
         t.deltaPosition = f.position - f.listed;
+        t.wheelPinch = f.source == Source::Pinch;
         if (!f.began) {
             t.phase = TouchPhase::Began;
             t.deltaPosition = {0, 0};
@@ -292,6 +293,7 @@ const Touch& Input::GetTouch(int index) {
 std::span<const Touch> Input::Touches() { return S().touches; }
 
 bool Input::IsTouchOverUI(const Touch& touch) {
+    if (touch.wheelPinch) return false;
     const State& s = S();
     return s.overUI ? s.overUI(touch.fingerId, touch.position) : false;
 }

@@ -7,7 +7,8 @@
 //
 //   [SECTION] Touches
 //   Input::TouchCount() / GetTouch(i) / Touches()   this frame's touches, in the order they began
-//   Input::IsTouchOverUI(touch)                     asks the UI event system (SetOverUIQuery)
+//   Input::IsTouchOverUI(touch)                     asks the UI event system (SetOverUIQuery);
+//                                                   false for the wheel's pinch (Touch::wheelPinch)
 //   [SECTION] Pointer and keys
 //   Input::MousePosition(), GetMouseButton(b), GetMouseButtonDown(b), GetMouseButtonUp(b)
 //   Input::MouseScrollDelta()                       wheel notches this frame (+ away from the user)
@@ -25,7 +26,8 @@
 //
 // Desktop fingers: the left mouse button is one finger; the right button drags
 // two fingers side by side (a two-finger move); each wheel notch spreads or
-// closes two fingers around the cursor over a few frames (a pinch). Positions
+// closes two fingers around the cursor over a few frames (a pinch), marked
+// Touch::wheelPinch so that the UI leaves them alone. Positions
 // are pixels with the origin at the bottom left, y up.
 #include <cstdint>
 #include <functional>
@@ -47,6 +49,10 @@ struct Touch {
     Vector2 position;        // pixels, origin bottom-left
     Vector2 deltaPosition;   // since the previous frame
     TouchPhase phase = TouchPhase::Began;
+    // A finger of the wheel's pinch. The wheel is a zoom of the 3D view
+    // wherever the cursor is, so these fingers never press the UI and are
+    // never over it, even when one lands on a button.
+    bool wheelPinch = false;
 };
 
 // Key codes; the printable ones are their lower-case ASCII code.
@@ -98,7 +104,8 @@ public:
     static const Touch& GetTouch(int index);
     static std::span<const Touch> Touches();
     // Whether the touch is over a user-interface element; the UI event system
-    // installs the query, without one the answer is false.
+    // installs the query, without one the answer is false. Never for a
+    // finger of the wheel's pinch.
     static bool IsTouchOverUI(const Touch& touch);
     using OverUIQuery = std::function<bool(int fingerId, Vector2 position)>;
     static void SetOverUIQuery(OverUIQuery query);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/Screen.h"
+#include "engine/text/Utf8.h"
 
 namespace kubrin {
 
@@ -37,7 +38,8 @@ bool ParseFloat(std::string_view s, float& out) {
 }
 
 // Parses one line's words after the frame number into `entry`; returns an
-// error message or "".
+// error message or "". Words in messages are escaped: a script may hold any
+// bytes, and raw control bytes would drive the terminal that shows them.
 std::string ParseCommand(const std::vector<std::string_view>& w, InputScript::Entry& entry) {
     InputEvent& e = entry.event;
     const std::string_view command = w[1];
@@ -50,9 +52,9 @@ std::string ParseCommand(const std::vector<std::string_view>& w, InputScript::En
         const char* axis[2] = {"x", "y"};
         for (int k = 0; k < 2; ++k) {
             if (!ParseFloat(w[at + k], xy[k]))
-                return std::string(axis[k]) + " '" + std::string(w[at + k]) + "' is not a number";
+                return std::string(axis[k]) + " '" + Utf8::Escaped(w[at + k]) + "' is not a number";
             if (xy[k] < 0 || xy[k] > 1)
-                return std::string(axis[k]) + " " + std::string(w[at + k]) +
+                return std::string(axis[k]) + " " + Utf8::Escaped(w[at + k]) +
                        " is outside the screen: positions are fractions from 0 to 1";
         }
         e.position = {xy[0], xy[1]};
@@ -64,7 +66,7 @@ std::string ParseCommand(const std::vector<std::string_view>& w, InputScript::En
         if (word == "move") return PointerAction::Move;
         if (word == "up") return PointerAction::Up;
         if (word == "cancel" && allowCancel) return PointerAction::Cancel;
-        error = "unknown action '" + std::string(word) + "' (expected down, move, up" +
+        error = "unknown action '" + Utf8::Escaped(word) + "' (expected down, move, up" +
                 (allowCancel ? ", cancel)" : ")");
         return PointerAction::Move;
     };
@@ -80,7 +82,7 @@ std::string ParseCommand(const std::vector<std::string_view>& w, InputScript::En
             !m.empty())
             return m;
         long long id;
-        if (!ParseInt(w[3], id) || id < 0) return "touch id '" + std::string(w[3]) + "' is not a whole number >= 0";
+        if (!ParseInt(w[3], id) || id < 0) return "touch id '" + Utf8::Escaped(w[3]) + "' is not a whole number >= 0";
         e.id = id;
         return cancel ? "" : position(4);
     }
@@ -106,7 +108,7 @@ std::string ParseCommand(const std::vector<std::string_view>& w, InputScript::En
     if (command == "wheel") {
         if (std::string m = expect(5, "wheel <notches> <x> <y>"); !m.empty()) return m;
         e.type = InputEvent::Type::Wheel;
-        if (!ParseFloat(w[2], e.wheel)) return "notches '" + std::string(w[2]) + "' is not a number";
+        if (!ParseFloat(w[2], e.wheel)) return "notches '" + Utf8::Escaped(w[2]) + "' is not a number";
         return position(3);
     }
     if (command == "key") {
@@ -114,13 +116,13 @@ std::string ParseCommand(const std::vector<std::string_view>& w, InputScript::En
         e.type = InputEvent::Type::Key;
         if (w[2] == "down") e.down = true;
         else if (w[2] == "up") e.down = false;
-        else return "unknown action '" + std::string(w[2]) + "' (expected down or up)";
+        else return "unknown action '" + Utf8::Escaped(w[2]) + "' (expected down or up)";
         e.key = KeyCodeFromName(w[3]);
         if (e.key == KeyCode::None)
-            return "unknown key '" + std::string(w[3]) + "' (for example Escape, Return, Space, A, Alpha1, F5)";
+            return "unknown key '" + Utf8::Escaped(w[3]) + "' (for example Escape, Return, Space, A, Alpha1, F5)";
         return "";
     }
-    return "unknown command '" + std::string(command) + "' (expected touch, pointer, wheel or key)";
+    return "unknown command '" + Utf8::Escaped(command) + "' (expected touch, pointer, wheel or key)";
 }
 
 // The JSON form: {"events": [...]} (or the bare array). Each event is an
@@ -174,6 +176,8 @@ std::string JsonEventLine(const nlohmann::json& e, std::string& error) {
 
 bool InputScript::Parse(std::string_view text, std::string_view sourceName, InputScript& out, std::string& error) {
     out = InputScript{};
+    // Editors on some systems start UTF-8 files with a byte-order mark; it is no part of the first line.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     const size_t first = text.find_first_not_of(" \t\r\n");
     if (first != std::string_view::npos && (text[first] == '{' || text[first] == '[')) {
         const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
@@ -228,7 +232,7 @@ bool InputScript::ParseLines(std::string_view text, std::string_view sourceName,
         };
         long long frame;
         if (!ParseInt(words[0], frame) || frame < 1 || frame > 1000000000)
-            return fail("frame '" + std::string(words[0]) + "' is not a frame number (a whole number from 1)");
+            return fail("frame '" + Utf8::Escaped(words[0]) + "' is not a frame number (a whole number from 1)");
         if (frame < lastFrame)
             return fail("frame " + std::to_string(frame) + " comes after frame " + std::to_string(lastFrame) +
                         "; frame numbers must not decrease");

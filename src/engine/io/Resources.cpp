@@ -53,17 +53,6 @@ const std::vector<std::string>& ResourceExtensions(ResourceKind kind) {
     return text;
 }
 
-const char* ResourceKindName(ResourceKind kind) {
-    switch (kind) {
-    case ResourceKind::Template: return "template";
-    case ResourceKind::Scene: return "scene";
-    case ResourceKind::Sprite: return "sprite";
-    case ResourceKind::Text: return "text";
-    case ResourceKind::Sound: return "sound";
-    }
-    return "resource";
-}
-
 // [SECTION] Folder source
 
 bool FolderResourceSource::Has(const std::string& entry) const {

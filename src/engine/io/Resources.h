@@ -34,7 +34,6 @@ enum class ResourceKind { Template, Scene, Sprite, Text, Sound };
 
 // File endings of each kind, in the order they are tried.
 const std::vector<std::string>& ResourceExtensions(ResourceKind kind);
-const char* ResourceKindName(ResourceKind kind);
 
 class ResourceNotFound : public std::runtime_error {
 public:

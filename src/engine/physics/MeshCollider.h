@@ -5,6 +5,7 @@
 //   auto* collider = node->AddComponent<MeshCollider>(mesh);
 //   RaycastHit hit;
 //   if (collider->Raycast(ray, hit, maxDistance)) ...   // this collider alone
+//   collider->RaycastParallel(origins, direction, hits, found)  // parallel rays, together
 //   Physics::Raycast(ray, hit)                          // nearest over every active collider
 //
 // The BVH is built on the first cast after the mesh's positions or indices
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <span>
 
 #include "engine/math/Math.h"
 #include "engine/physics/TriangleBVH.h"
@@ -53,6 +55,15 @@ public:
     bool Raycast(const Ray& ray, RaycastHit& hit,
                  float maxDistance = std::numeric_limits<float>::infinity()) const;
 
+    // Parallel rays of this collider alone: from each world-space origin
+    // along `direction` (a grid of samples, as the colouring hint casts).
+    // found[i] and hits[i] are exactly what Raycast(Ray(origins[i],
+    // direction), hit, maxDistance) gives, for min(origins, hits, found)
+    // rays; returns how many hit. Faster than ray by ray: the rays go
+    // through the hierarchy together.
+    size_t RaycastParallel(std::span<const Vector3> origins, const Vector3& direction, std::span<RaycastHit> hits,
+                           std::span<bool> found, float maxDistance = std::numeric_limits<float>::infinity()) const;
+
     int BuildCount() const { return mBuildCount; }  // BVH builds so far (tests, diagnostics)
 
 private:
@@ -61,6 +72,8 @@ private:
     void OnEnable() override;
     void OnDisable() override;
     const TriangleBVH& Bvh() const;
+    // A hit of the BVH in the mesh's space as a world-space RaycastHit.
+    void FillHit(const Vector3& origin, const Vector3& direction, const TriangleHit& th, RaycastHit& hit) const;
 
     std::shared_ptr<Mesh> mMesh;
     // BVH cache, rebuilt lazily when the mesh or its geometry version changes

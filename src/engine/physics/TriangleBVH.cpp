@@ -5,10 +5,18 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KUBRIN_BVH_X86 1
+#endif
+
+// Eight-float vectors never cross a call between kernels (all but a
+// kernel's Cast is inlined), so how they would pass without AVX does not matter.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 namespace kubrin {
@@ -18,27 +26,21 @@ namespace {
 // Barycentric tolerance, relative to the triangle: wide enough to close the
 // rounding gap along shared edges, far too small to be seen.
 constexpr float kEdgeTolerance = 1e-5f;
-constexpr uint32_t kMaxLeafQuads = 8;  // two blocks of four
 constexpr int kBins = 16;
 constexpr int kStackSize = 128;
+constexpr unsigned kPacket = 16;  // rays a parallel cast takes at once
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr uint32_t kEmpty = 0xFFFFFFFFu;
-// Surface area heuristic: cost of one node visit against one block test.
-constexpr float kNodeCost = 1.0f;
-constexpr float kBlockCost = 1.0f;
 
 // Four-lane vectors (GCC/Clang vector extensions: SSE on x86, NEON on ARM).
 using F4 = float __attribute__((vector_size(16)));
 using I4 = int32_t __attribute__((vector_size(16)));
+using F8 = float __attribute__((vector_size(32)));  // two SSE registers without AVX
+using I8 = int32_t __attribute__((vector_size(32)));
 inline F4 Min4(F4 a, F4 b) { return a < b ? a : b; }
 inline F4 Max4(F4 a, F4 b) { return a > b ? a : b; }
 inline F4 Splat(float x) { return F4{x, x, x, x}; }
-inline F4 Load(const float* p) {
-    F4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline unsigned MoveMask(I4 m) {
+inline unsigned MoveMask4(I4 m) {
 #if defined(__SSE2__)
     return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(m))));
 #else
@@ -105,11 +107,11 @@ struct BuildJob {
     Box centroids;  // bounds of the primitives' Centroid2, or a little wider
 };
 
-// Binned SAH into a binary tree whose leaves hold at most kMaxLeafQuads
-// primitives. Each split copies its range into the other buffer, so
+// Binned SAH into a binary tree whose leaves hold at most four primitives
+// (one block). Each split copies its range into the other buffer, so
 // partitioning is branch-free.
-void BuildBinary(std::vector<PrimRef>& refs, std::vector<PrimRef>& scratch, std::vector<BinaryNode>& nodes) {
-    PrimRef* const buffers[2] = {refs.data(), scratch.data()};
+void BuildBinary(std::vector<PrimRef>& refs, PrimRef* scratch, std::vector<BinaryNode>& nodes) {
+    PrimRef* const buffers[2] = {refs.data(), scratch};
     const uint32_t count = static_cast<uint32_t>(refs.size());
     nodes.reserve(count / 2 + 16);
     Box root, rootCentroids;
@@ -129,9 +131,49 @@ void BuildBinary(std::vector<PrimRef>& refs, std::vector<PrimRef>& scratch, std:
         jobs.pop_back();
         const BinaryNode parent = nodes[job.node];
         const uint32_t first = parent.first, n = parent.count;
-        // One block is a leaf: a split costs a node visit more than that.
-        if (n <= 4 && kBlockCost <= kNodeCost) continue;
+        // One block is a leaf: a split costs a node visit more than that,
+        // and leaves of one block keep eight-wide nodes full.
+        if (n <= 4) continue;
         PrimRef* src = buffers[parent.buffer];
+
+
+        // Two blocks or less: sorted along the centroids' longest axis, cut
+        // where both sides fit a block and their boxes are smallest. Both
+        // sides are leaves, and this costs less than binning.
+        if (n <= 8) {
+            const F4 ext = job.centroids.max - job.centroids.min;
+            const int axis = ext[0] >= ext[1] ? (ext[0] >= ext[2] ? 0 : 2) : (ext[1] >= ext[2] ? 1 : 2);
+            PrimRef* p = src + first;
+            float key[8];
+            for (uint32_t i = 0; i < n; ++i) {  // insertion sort, in place
+                const PrimRef x = p[i];
+                const float kx = x.Centroid2()[axis];
+                uint32_t j = i;
+                for (; j > 0 && key[j - 1] > kx; --j) p[j] = p[j - 1], key[j] = key[j - 1];
+                p[j] = x, key[j] = kx;
+            }
+            Box suffix[9];
+            for (uint32_t i = n; i-- > 0;) {
+                suffix[i] = suffix[i + 1];
+                suffix[i].Grow(p[i].box);
+            }
+            Box prefix, bestLeft;
+            float bestCost = kInf;
+            uint32_t cut = 4;
+            for (uint32_t k = 1; k <= 4; ++k) {
+                prefix.Grow(p[k - 1].box);
+                if (n - k > 4) continue;
+                const float cost = prefix.HalfArea() + suffix[k].HalfArea();
+                if (cost < bestCost) bestCost = cost, cut = k, bestLeft = prefix;
+            }
+            const uint32_t leftIndex = static_cast<uint32_t>(nodes.size());
+            nodes.push_back({bestLeft, first, cut, parent.buffer, 0});
+            nodes.push_back({suffix[cut], first + cut, n - cut, parent.buffer, 0});
+            nodes[job.node].first = leftIndex;
+            nodes[job.node].count = 0;
+            nodes[job.node].axis = static_cast<uint32_t>(axis);
+            continue;
+        }
 
         // Small nodes get fewer bins: the plane sweep would cost more than
         // binning their few primitives.
@@ -193,11 +235,6 @@ void BuildBinary(std::vector<PrimRef>& refs, std::vector<PrimRef>& scratch, std:
                 }
             }
         }
-        if (n <= kMaxLeafQuads) {
-            const float area = parent.box.HalfArea();
-            const float splitCost = bestAxis >= 0 && area > 0 ? kNodeCost + kBlockCost * bestCost / area : kInf;
-            if (splitCost >= kBlockCost * static_cast<float>(Blocks(n))) continue;  // a leaf is cheaper
-        }
 
         BinaryNode left{}, right{};
         Box leftCentroids, rightCentroids;
@@ -246,156 +283,39 @@ void BuildBinary(std::vector<PrimRef>& refs, std::vector<PrimRef>& scratch, std:
 
 // [SECTION] Cast
 
-struct PreparedRay {
-    F4 o[3], d[3];
-    F4 nd[3];    // -d: the front-face determinant is nd . normal
-    F4 inv[3];
-    F4 oInv[3];  // o * inv: a slab distance is one multiply and one subtract
-    int near[3];  // float offset in a Node of the near planes per axis (minX.. or maxX..)
-    int far[3];
-};
-
-inline void PrepareRay(const Vector3& origin, const Vector3& direction, PreparedRay& r) {
-    const float o[3] = {origin.x, origin.y, origin.z};
-    const float d[3] = {direction.x, direction.y, direction.z};
-    for (int k = 0; k < 3; ++k) {
-        r.o[k] = Splat(o[k]);
-        r.d[k] = Splat(d[k]);
-        r.nd[k] = Splat(-d[k]);
-        // A zero component would give 0 * inf = NaN on a slab through the
-        // origin; a huge finite reciprocal keeps the slab test defined.
-        const float dk = std::fabs(d[k]) < 1e-30f ? std::copysign(1e-30f, d[k]) : d[k];
-        const float inv = 1.0f / dk;
-        r.inv[k] = Splat(inv);
-        r.oInv[k] = Splat(o[k] * inv);
-        r.near[k] = 4 * k + (inv >= 0 ? 0 : 12);
-        r.far[k] = 4 * k + (inv >= 0 ? 12 : 0);
-    }
-}
-
 // Nearest hit so far: the block and slot (lane, + 4 for a quad's second
-// triangle) it is in, with barycentrics in the block's vertex order.
+// triangle) it is in, with barycentrics in the block's vertex order still
+// to be divided by det (only the final hit needs them).
 struct BestHit {
     float t;
     uint32_t block = kEmpty;
     uint32_t slot = 0;
-    float u = 0, v = 0;
+    float u = 0, v = 0, det = 1;
 };
 
-// The 24 orders of a node's four children, nearest first, two bits a child.
-struct Orders {
-    uint8_t order[24];
-    // What a node visit does for order p and hit mask m: steps[p][m] holds
-    // the nearest child (bits 0-1), how many others wait (bits 2-3), the
-    // children to stack farthest first (bits 4-5, 6-7, 8-9), or kNone.
-    uint16_t steps[24][16];
-    static constexpr uint16_t kNone = 0x8000;
-    constexpr Orders() : order(), steps() {
-        int n = 0;
-        for (unsigned a = 0; a < 4; ++a)
-            for (unsigned b = 0; b < 4; ++b)
-                for (unsigned c = 0; c < 4; ++c)
-                    for (unsigned d = 0; d < 4; ++d) {
-                        if (a == b || a == c || a == d || b == c || b == d || c == d) continue;
-                        const unsigned slots[4] = {a, b, c, d};
-                        order[n] = static_cast<uint8_t>(a | b << 2 | c << 4 | d << 6);
-                        for (unsigned mask = 0; mask < 16; ++mask) {
-                            unsigned hit[4], count = 0;
-                            for (unsigned k = 0; k < 4; ++k)
-                                if (mask >> slots[k] & 1) hit[count++] = slots[k];
-                            if (count == 0) {
-                                steps[n][mask] = kNone;
-                                continue;
-                            }
-                            unsigned step = hit[0] | (count - 1) << 2;
-                            for (unsigned k = 1; k < count; ++k) step |= hit[count - k] << (2 + 2 * k);
-                            steps[n][mask] = static_cast<uint16_t>(step);
-                        }
-                        ++n;
-                    }
-    }
-    uint8_t Index(unsigned near2far) const {
-        for (uint8_t p = 0; p < 24; ++p)
-            if (order[p] == near2far) return p;
-        return 0;
+// A node waiting on the traversal stack: its child word and entry distance.
+struct Entry {
+    uint32_t word;
+    float t;
+};
+
+// For each set of ranks (bit j: the child j-th nearest), the ranks in it
+// farthest first, three bits each: the order they go on the stack.
+struct Pack {
+    uint32_t slots[256];
+    constexpr Pack() : slots() {
+        for (unsigned m = 0; m < 256; ++m) {
+            unsigned placed = 0;
+            for (int j = 7; j >= 0; --j)
+                if (m >> j & 1) slots[m] |= static_cast<uint32_t>(j) << (3 * placed++);
+        }
     }
 };
-constexpr Orders kOrders;
+constexpr Pack kPack;
 
 }  // namespace
 
 struct TriangleBVH::Impl {
-    // Slab test of the four children: bit i set when child i is entered
-    // within [0, maxT], t[i] its entry distance.
-    static unsigned EnterChildren(const Node& n, const PreparedRay& r, float maxT, F4& t) {
-        const float* f = n.minX;
-        const F4 t0x = Load(f + r.near[0]) * r.inv[0] - r.oInv[0];
-        const F4 t0y = Load(f + r.near[1]) * r.inv[1] - r.oInv[1];
-        const F4 t0z = Load(f + r.near[2]) * r.inv[2] - r.oInv[2];
-        const F4 t1x = Load(f + r.far[0]) * r.inv[0] - r.oInv[0];
-        const F4 t1y = Load(f + r.far[1]) * r.inv[1] - r.oInv[1];
-        const F4 t1z = Load(f + r.far[2]) * r.inv[2] - r.oInv[2];
-        const F4 t0 = Max4(Max4(t0x, t0y), Max4(t0z, Splat(0)));
-        const F4 t1 = Min4(Min4(t1x, t1y), Min4(t1z, Splat(maxT)));
-        t = t0;
-        return MoveMask(t0 <= t1);
-    }
-
-    // Front-face test of the eight triangles of a block. With s = o - p0 and
-    // c = s x d shared by both triangles of a quad, the Moeller-Trumbore
-    // terms of triangle (p0, p0 + e, p0 + f) are det = -d . (e x f) (positive
-    // exactly when the ray travels against the front normal), u = f . c,
-    // v = -(e . c) and t = s . (e x f) / det. The quad's diagonal e2 gives
-    // the first triangle's u and the negated v of the second, so a ray along
-    // it cannot slip between the two.
-    __attribute__((always_inline)) static void IntersectBlock(const Block& b, uint32_t blockIndex,
-                                                              const BlockInfo* info, const PreparedRay& r,
-                                                              BestHit& best) {
-        const F4 sx = r.o[0] - Load(b.p0[0]), sy = r.o[1] - Load(b.p0[1]), sz = r.o[2] - Load(b.p0[2]);
-        const F4 cx = sy * r.d[2] - sz * r.d[1];
-        const F4 cy = sz * r.d[0] - sx * r.d[2];
-        const F4 cz = sx * r.d[1] - sy * r.d[0];
-        const F4 e1x = Load(b.e1[0]), e1y = Load(b.e1[1]), e1z = Load(b.e1[2]);
-        const F4 e2x = Load(b.e2[0]), e2y = Load(b.e2[1]), e2z = Load(b.e2[2]);
-        const F4 e3x = Load(b.e3[0]), e3y = Load(b.e3[1]), e3z = Load(b.e3[2]);
-        const F4 k1 = e1x * cx + e1y * cy + e1z * cz;
-        const F4 k2 = e2x * cx + e2y * cy + e2z * cz;
-        const F4 k3 = e3x * cx + e3y * cy + e3z * cz;
-        const F4 nax = e1y * e2z - e1z * e2y, nay = e1z * e2x - e1x * e2z, naz = e1x * e2y - e1y * e2x;
-        const F4 nbx = e2y * e3z - e2z * e3y, nby = e2z * e3x - e2x * e3z, nbz = e2x * e3y - e2y * e3x;
-        const F4 detA = r.nd[0] * nax + r.nd[1] * nay + r.nd[2] * naz;
-        const F4 detB = r.nd[0] * nbx + r.nd[1] * nby + r.nd[2] * nbz;
-        const F4 uA = k2, vA = -k1, uB = k3, vB = -k2;
-        const F4 tnA = sx * nax + sy * nay + sz * naz;
-        const F4 tnB = sx * nbx + sy * nby + sz * nbz;
-        // Candidates without a division: tn <= best.t * det, widened by a
-        // few ulps (and the smallest normal, for denormal products) so it
-        // keeps every triangle whose t = tn / det is at most best.t.
-        const F4 zero = Splat(0), slack = Splat(1 + 0x1p-21f), tiny = Splat(0x1p-126f), bestT = Splat(best.t);
-        const F4 tolA = detA * kEdgeTolerance, tolB = detB * kEdgeTolerance;
-        const I4 okA = (detA > zero) & (uA >= -tolA) & (vA >= -tolA) & (uA + vA <= detA + tolA) & (tnA >= zero) &
-                       (tnA <= bestT * detA * slack + tiny);
-        const I4 okB = (detB > zero) & (uB >= -tolB) & (vB >= -tolB) & (uB + vB <= detB + tolB) & (tnB >= zero) &
-                       (tnB <= bestT * detB * slack + tiny);
-        unsigned mask = MoveMask(okA) | MoveMask(okB) << 4;
-        while (mask) {
-            const unsigned slot = static_cast<unsigned>(std::countr_zero(mask));
-            mask &= mask - 1;
-            const unsigned lane = slot & 3;
-            const bool second = slot >= 4;
-            const float det = second ? detB[lane] : detA[lane];
-            const float t = (second ? tnB[lane] : tnA[lane]) / det;
-            if (t < best.t || (t == best.t && info[blockIndex].index[slot] < BestIndex(best, info))) {
-                __builtin_prefetch(info + blockIndex);  // read once the cast ends
-                best.t = t;
-                best.block = blockIndex;
-                best.slot = slot;
-                best.u = (second ? uB[lane] : uA[lane]) / det;
-                best.v = (second ? vB[lane] : vA[lane]) / det;
-            }
-        }
-    }
-
     static uint32_t BestIndex(const BestHit& best, const BlockInfo* info) {
         return best.block == kEmpty ? kEmpty : info[best.block].index[best.slot];
     }
@@ -406,13 +326,48 @@ struct TriangleBVH::Impl {
         hit.triangle = i.index[best.slot];
         hit.t = best.t;
         // Weights of the block's vertices, handed back in the triangle's own order.
-        const float w[3] = {1 - best.u - best.v, best.u, best.v};
+        const float u = best.u / best.det, v = best.v / best.det;
+        const float w[3] = {1 - u - v, u, v};
         const unsigned rotation = i.rotation[best.slot];
         hit.u = w[(1 + 3 - rotation) % 3];
         hit.v = w[(2 + 3 - rotation) % 3];
         return true;
     }
+
+#define KUBRIN_BVH_KERNEL Baseline
+#define KUBRIN_BVH_TARGET
+#define KUBRIN_BVH_FMA 0
+#include "engine/physics/TriangleBVHKernel.inc"
+#undef KUBRIN_BVH_KERNEL
+#undef KUBRIN_BVH_TARGET
+#undef KUBRIN_BVH_FMA
+
+#if KUBRIN_BVH_X86
+#define KUBRIN_BVH_KERNEL Avx2
+#define KUBRIN_BVH_TARGET __attribute__((target("avx2,fma")))
+#define KUBRIN_BVH_FMA 1
+#include "engine/physics/TriangleBVHKernel.inc"
+#undef KUBRIN_BVH_KERNEL
+#undef KUBRIN_BVH_TARGET
+#undef KUBRIN_BVH_FMA
+#endif
 };
+
+namespace {
+
+bool DetectAvx2() {
+#if KUBRIN_BVH_X86
+    __builtin_cpu_init();  // may run before the library's own constructor
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+    return false;
+#endif
+}
+const bool kHasAvx2 = DetectAvx2();
+
+}  // namespace
+
+bool TriangleBVH::Supports(Kernel kernel) { return kernel == Kernel::Baseline || kHasAvx2; }
 
 void TriangleBVH::Clear() {
     mNodes.clear();
@@ -421,6 +376,11 @@ void TriangleBVH::Clear() {
     mRoot = kEmpty;
     mTriangleCount = 0;
     mBuilt = false;
+}
+
+size_t TriangleBVH::MemoryBytes() const {
+    return mNodes.capacity() * sizeof(Node) + mBlocks.capacity() * sizeof(Block) +
+           mBlockInfo.capacity() * sizeof(BlockInfo);
 }
 
 void TriangleBVH::Build(std::span<const Vector3> positions, std::span<const uint32_t> indices) {
@@ -515,37 +475,40 @@ void TriangleBVH::Build(std::span<const Vector3> positions, std::span<const uint
     }
     if (refs.empty()) return;
 
-    std::vector<PrimRef> scratch(refs.size());
+    // Only ever written before it is read: left uninitialised (PrimRef is
+    // trivially copyable, so the allocation holds its objects implicitly).
+    struct Release {
+        PrimRef* p;
+        size_t n;
+        ~Release() { std::allocator<PrimRef>().deallocate(p, n); }
+    } scratch{std::allocator<PrimRef>().allocate(refs.size()), refs.size()};
     std::vector<BinaryNode> binary;
-    BuildBinary(refs, scratch, binary);
-    const PrimRef* buffers[2] = {refs.data(), scratch.data()};
+    BuildBinary(refs, scratch.p, binary);
+    const PrimRef* buffers[2] = {refs.data(), scratch.p};
 
     // A binary leaf becomes one or two blocks of four quads.
-    mBlocks.reserve(refs.size() / 3 + 1);
-    mBlockInfo.reserve(refs.size() / 3 + 1);
+    size_t blockCount = 0;
+    for (const BinaryNode& b : binary) blockCount += Blocks(b.count);  // inner nodes count 0
+    mBlocks.reserve(blockCount);
+    mBlockInfo.reserve(blockCount);
     auto emitLeaf = [&](const BinaryNode& leaf) {
         const uint32_t firstBlock = static_cast<uint32_t>(mBlocks.size());
         const PrimRef* src = buffers[leaf.buffer] + leaf.first;
         for (uint32_t start = 0; start < leaf.count; start += 4) {
-            Block block{};  // unused lanes all zero: never hit
-            BlockInfo info;
+            Block& block = mBlocks.emplace_back();  // unused lanes all zero: never hit
+            BlockInfo& info = mBlockInfo.emplace_back();
             std::fill(std::begin(info.index), std::end(info.index), kEmpty);
-            std::fill(std::begin(info.rotation), std::end(info.rotation), uint8_t{0});
             for (uint32_t lane = 0; lane < 4 && start + lane < leaf.count; ++lane) {
                 const Quad& q = quads[src[start + lane].Id()];
                 for (int k = 0; k < 3; ++k) {
                     block.p0[k][lane] = q.p[0][k];
-                    block.e1[k][lane] = q.p[1][k] - q.p[0][k];
-                    block.e2[k][lane] = q.p[2][k] - q.p[0][k];
-                    block.e3[k][lane] = q.p[3][k] - q.p[0][k];
+                    for (int e = 0; e < 3; ++e) block.e[k][4 * e + lane] = q.p[e + 1][k] - q.p[0][k];
                 }
                 for (int h = 0; h < 2; ++h) {
                     info.index[lane + 4 * h] = q.index[h];
                     info.rotation[lane + 4 * h] = q.rotation[h];
                 }
             }
-            mBlocks.push_back(block);
-            mBlockInfo.push_back(info);
         }
         return kLeafBit | firstBlock << 3 | (Blocks(leaf.count) - 1);
     };
@@ -554,9 +517,9 @@ void TriangleBVH::Build(std::span<const Vector3> positions, std::span<const uint
         return;
     }
 
-    // Collapse: each four-wide node takes a binary node's children and keeps
-    // opening its largest inner child until it has four.
-    mNodes.reserve(binary.size() / 3 + 1);
+    // Collapse: each eight-wide node takes a binary node's children and
+    // keeps opening its largest inner child until it has eight.
+    mNodes.reserve(binary.size() / 6 + 1);
     struct Job {
         uint32_t binary;
         uint32_t wide;
@@ -568,51 +531,70 @@ void TriangleBVH::Build(std::span<const Vector3> positions, std::span<const uint
     while (!jobs.empty()) {
         const Job job = jobs.back();
         jobs.pop_back();
-        uint32_t kids[4] = {binary[job.binary].first, binary[job.binary].first + 1, 0, 0};
+        uint32_t kids[8] = {binary[job.binary].first, binary[job.binary].first + 1};
+        float area[8];  // an inner kid's half area, -1 for a leaf
+        for (int i = 0; i < 2; ++i) area[i] = binary[kids[i]].count == 0 ? binary[kids[i]].box.HalfArea() : -1;
+        // The binary splits opened here, as a small tree whose leaves are
+        // the node's slots: element e >= 0 is slot e, e < 0 split ~e.
+        struct Split {
+            uint32_t axis;
+            int8_t side[2];  // toward -axis, toward +axis
+        };
+        Split splits[7] = {{binary[job.binary].axis, {0, 1}}};
+        int splitCount = 1;
+        int8_t holder[8][2] = {{0, 0}, {0, 1}};  // where each slot hangs: split, side
         int count = 2;
-        while (count < 4) {
+        while (count < 8) {
             int open = -1;
-            float area = -1;
-            for (int i = 0; i < count; ++i) {
-                const BinaryNode& b = binary[kids[i]];
-                if (b.count == 0 && b.box.HalfArea() > area) area = b.box.HalfArea(), open = i;
-            }
+            float largest = -1;
+            for (int i = 0; i < count; ++i)
+                if (area[i] > largest) largest = area[i], open = i;
             if (open < 0) break;
-            const uint32_t firstChild = binary[kids[open]].first;
-            kids[open] = firstChild;
-            kids[count++] = firstChild + 1;
+            const BinaryNode& opened = binary[kids[open]];
+            const int8_t split = static_cast<int8_t>(splitCount++);
+            splits[split] = {opened.axis, {static_cast<int8_t>(open), static_cast<int8_t>(count)}};
+            splits[holder[open][0]].side[holder[open][1]] = static_cast<int8_t>(~split);
+            holder[open][0] = holder[count][0] = split;
+            holder[open][1] = 0, holder[count][1] = 1;
+            kids[open] = opened.first;
+            kids[count] = opened.first + 1;
+            for (int i : {open, count}) area[i] = binary[kids[i]].count == 0 ? binary[kids[i]].box.HalfArea() : -1;
+            ++count;
         }
-        Node node{};
-        // Near-to-far order per octant: the binary splits this node was
-        // collapsed from, each taken near side first.
-        for (unsigned octant = 0; octant < 8; ++octant) {
-            unsigned order = 0, placed = 0;
-            uint32_t pending[4] = {job.binary};
-            int depth = 1;
-            while (depth > 0) {
-                const uint32_t b = pending[--depth];
-                const int slot = static_cast<int>(std::find(kids, kids + count, b) - kids);
-                if (slot < count) {
-                    order |= static_cast<unsigned>(slot) << (2 * placed++);
-                    continue;
-                }
-                const bool negative = (octant >> binary[b].axis) & 1;
-                pending[depth++] = binary[b].first + (negative ? 0 : 1);  // far side, taken second
-                pending[depth++] = binary[b].first + (negative ? 1 : 0);
+        Node node;
+        // Near-to-far order per octant: the splits this node was collapsed
+        // from, each taken near side first. A split's order is its near
+        // side's followed by its far side's; splits only open later ones,
+        // so going backwards finds both sides done.
+        uint32_t sequence[7][8];  // per split and octant: slots, three bits each
+        unsigned length[7];
+        for (int split = splitCount - 1; split >= 0; --split) {
+            const Split& sp = splits[split];
+            unsigned sideLength[2];
+            for (int h = 0; h < 2; ++h) sideLength[h] = sp.side[h] >= 0 ? 1 : length[~sp.side[h]];
+            length[split] = sideLength[0] + sideLength[1];
+            for (unsigned octant = 0; octant < 8; ++octant) {
+                const unsigned nearSide = (octant >> sp.axis) & 1;  // the +axis side is near for a ray going -axis
+                uint32_t part[2];
+                for (int h = 0; h < 2; ++h)
+                    part[h] = sp.side[h] >= 0 ? static_cast<uint32_t>(sp.side[h]) : sequence[~sp.side[h]][octant];
+                sequence[split][octant] = part[nearSide] | part[nearSide ^ 1] << (3 * sideLength[nearSide]);
             }
-            for (unsigned slot = static_cast<unsigned>(count); slot < 4; ++slot) order |= slot << (2 * placed++);
-            node.order[octant] = kOrders.Index(order);
         }
-        for (int i = 0; i < 4; ++i) {
+        for (unsigned octant = 0; octant < 8; ++octant) {
+            uint32_t order = sequence[0][octant];
+            for (unsigned slot = static_cast<unsigned>(count); slot < 8; ++slot) order |= slot << (3 * slot);
+            node.order[octant] = order;
+        }
+        for (int i = 0; i < 8; ++i) {
             if (i >= count) {
-                node.minX[i] = node.minY[i] = node.minZ[i] = kInf;
-                node.maxX[i] = node.maxY[i] = node.maxZ[i] = -kInf;
+                // An empty box: every ray misses it.
+                for (int k = 0; k < 3; ++k) node.bounds[k][i] = kInf, node.bounds[3 + k][i] = -kInf;
                 node.child[i] = kEmpty;
                 continue;
             }
             const BinaryNode& b = binary[kids[i]];
-            node.minX[i] = b.box.min[0], node.minY[i] = b.box.min[1], node.minZ[i] = b.box.min[2];
-            node.maxX[i] = b.box.max[0], node.maxY[i] = b.box.max[1], node.maxZ[i] = b.box.max[2];
+            for (int k = 0; k < 3; ++k) node.bounds[k][i] = b.box.min[k], node.bounds[3 + k][i] = b.box.max[k];
             if (b.count != 0) {
                 node.child[i] = emitLeaf(b);
             } else {
@@ -626,78 +608,50 @@ void TriangleBVH::Build(std::span<const Vector3> positions, std::span<const uint
 }
 
 bool TriangleBVH::Cast(const Vector3& origin, const Vector3& direction, float maxT, TriangleHit& hit) const {
-    if (mRoot == kEmpty || !(maxT >= 0)) return false;
-    PreparedRay r;
-    PrepareRay(origin, direction, r);
-    BestHit best;
-    best.t = maxT;
+    return Cast(kHasAvx2 ? Kernel::Avx2 : Kernel::Baseline, origin, direction, maxT, hit);
+}
 
-    struct Entry {
-        uint32_t word;
-        float t;
-    };
-    Entry stack[kStackSize];
-    int top = 0;
-    const Node* nodes = mNodes.data();
-    const Block* blocks = mBlocks.data();
-    const BlockInfo* info = mBlockInfo.data();
-    const unsigned octant = (direction.x < 0 ? 1u : 0u) | (direction.y < 0 ? 2u : 0u) | (direction.z < 0 ? 4u : 0u);
-    uint32_t current = mRoot;
-    for (;;) {
-        if (current & kLeafBit) {
-            const uint32_t first = (current & ~kLeafBit) >> 3;
-            const uint32_t last = first + (current & 7u);
-            for (uint32_t i = first; i <= last; ++i) Impl::IntersectBlock(blocks[i], i, info, r, best);
-        } else {
-            const Node& node = nodes[current];
-            F4 t;
-            const unsigned mask = Impl::EnterChildren(node, r, best.t, t);
-            // The nearest child entered goes on, the others wait on the
-            // stack farthest first: a table lookup instead of branches on
-            // how many children the ray enters.
-            const unsigned step = kOrders.steps[node.order[octant]][mask];
-            if (!(step & Orders::kNone)) {
-                if (top + 3 > kStackSize) return CastBruteForce(origin, direction, maxT, hit);
-                // Stack entries (child word, entry distance) of all four
-                // children in two vector stores, then the ones that wait.
-                alignas(16) Entry entries[4];
-                I4 words;
-                std::memcpy(&words, node.child, sizeof words);
-                const I4 lo = __builtin_shufflevector(words, reinterpret_cast<I4>(t), 0, 4, 1, 5);
-                const I4 hi = __builtin_shufflevector(words, reinterpret_cast<I4>(t), 2, 6, 3, 7);
-                std::memcpy(entries, &lo, sizeof lo);
-                std::memcpy(entries + 2, &hi, sizeof hi);
-                stack[top] = entries[(step >> 4) & 3];
-                stack[top + 1] = entries[(step >> 6) & 3];
-                stack[top + 2] = entries[(step >> 8) & 3];  // above the top unless three wait
-                top += (step >> 2) & 3;
-                current = node.child[step & 3];
-                continue;
-            }
-        }
-        // Resume with the nearest pending node that can still beat the best hit.
-        for (;;) {
-            if (top == 0) return Impl::Report(best, info, hit);
-            const Entry e = stack[--top];
-            if (e.t <= best.t) {
-                current = e.word;
-                break;
-            }
-        }
+bool TriangleBVH::Cast(Kernel kernel, const Vector3& origin, const Vector3& direction, float maxT,
+                       TriangleHit& hit) const {
+    if (mRoot == kEmpty || !(maxT >= 0)) return false;
+#if KUBRIN_BVH_X86
+    if (kernel == Kernel::Avx2 && kHasAvx2) return Impl::Avx2::Cast(*this, origin, direction, maxT, hit);
+#endif
+    return Impl::Baseline::Cast(*this, origin, direction, maxT, hit);
+}
+
+size_t TriangleBVH::CastParallel(std::span<const Vector3> origins, const Vector3& direction, float maxT,
+                                 std::span<TriangleHit> hits, std::span<bool> found) const {
+    const size_t count = std::min({origins.size(), hits.size(), found.size()});
+    if (mRoot == kEmpty || !(maxT >= 0)) {
+        std::fill(found.begin(), found.begin() + static_cast<ptrdiff_t>(count), false);
+        return 0;
     }
+    for (size_t first = 0; first < count; first += kPacket) {
+        const unsigned n = static_cast<unsigned>(std::min<size_t>(kPacket, count - first));
+#if KUBRIN_BVH_X86
+        if (kHasAvx2) {
+            Impl::Avx2::CastParallel(*this, &origins[first], n, direction, maxT, &hits[first], &found[first]);
+            continue;
+        }
+#endif
+        Impl::Baseline::CastParallel(*this, &origins[first], n, direction, maxT, &hits[first], &found[first]);
+    }
+    return static_cast<size_t>(std::count(found.begin(), found.begin() + static_cast<ptrdiff_t>(count), true));
 }
 
 bool TriangleBVH::CastBruteForce(const Vector3& origin, const Vector3& direction, float maxT,
                                  TriangleHit& hit) const {
+    return CastBruteForce(kHasAvx2 ? Kernel::Avx2 : Kernel::Baseline, origin, direction, maxT, hit);
+}
+
+bool TriangleBVH::CastBruteForce(Kernel kernel, const Vector3& origin, const Vector3& direction, float maxT,
+                                 TriangleHit& hit) const {
     if (!(maxT >= 0)) return false;
-    PreparedRay r;
-    PrepareRay(origin, direction, r);
-    BestHit best;
-    best.t = maxT;
-    const BlockInfo* info = mBlockInfo.data();
-    for (size_t i = 0; i < mBlocks.size(); ++i)
-        Impl::IntersectBlock(mBlocks[i], static_cast<uint32_t>(i), info, r, best);
-    return Impl::Report(best, info, hit);
+#if KUBRIN_BVH_X86
+    if (kernel == Kernel::Avx2 && kHasAvx2) return Impl::Avx2::CastBruteForce(*this, origin, direction, maxT, hit);
+#endif
+    return Impl::Baseline::CastBruteForce(*this, origin, direction, maxT, hit);
 }
 
 }  // namespace kubrin

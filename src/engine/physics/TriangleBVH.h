@@ -3,9 +3,10 @@
 // casts that hit front faces only. The core of MeshCollider, usable alone.
 //
 //   TriangleBVH bvh;
-//   bvh.Build(mesh.Vertices(), mesh.Triangles());     // binned SAH, four-wide nodes, one thread
+//   bvh.Build(mesh.Vertices(), mesh.Triangles());     // binned SAH, eight-wide nodes, one thread
 //   TriangleHit hit;
 //   if (bvh.Cast(origin, direction, maxT, hit)) ...   // hit.triangle, hit.t, hit.u, hit.v
+//   bvh.CastParallel(origins, direction, maxT, hits, found)  // parallel rays, traversed together
 //   bvh.CastBruteForce(origin, direction, maxT, hit)  // the same test on every triangle
 //
 // Front faces: the front of triangle (a, b, c) is the side cross(b - a, c - a)
@@ -50,35 +51,56 @@ public:
 
     // Nearest front-face hit with 0 <= t <= maxT.
     bool Cast(const Vector3& origin, const Vector3& direction, float maxT, TriangleHit& hit) const;
+
+    // Cast and CastBruteForce use the fastest kernel this processor runs:
+    // Baseline (SSE2 on x86-64) or Avx2 (AVX2 with fused multiply-adds,
+    // where the processor has them). Within a kernel the hierarchy and the
+    // brute-force cast agree exactly; across kernels hits agree up to
+    // rounding (the fused arithmetic rounds once where the baseline rounds
+    // twice). Naming a kernel (tests, benchmarks) falls back to Baseline
+    // where it is not supported.
+    enum class Kernel { Baseline, Avx2 };
+    static bool Supports(Kernel kernel);
+    bool Cast(Kernel kernel, const Vector3& origin, const Vector3& direction, float maxT, TriangleHit& hit) const;
+    bool CastBruteForce(Kernel kernel, const Vector3& origin, const Vector3& direction, float maxT,
+                        TriangleHit& hit) const;
+    // Parallel rays, one from each origin along the same direction (a grid
+    // of samples, as the colouring hint casts): found[i] and hits[i] are
+    // what Cast gives for ray i; returns how many hit. Rays are traversed
+    // sixteen at a time, sharing each node's load and the child order.
+    // Casts min(origins, hits, found) rays.
+    size_t CastParallel(std::span<const Vector3> origins, const Vector3& direction, float maxT,
+                        std::span<TriangleHit> hits, std::span<bool> found) const;
     // Reference cast: the same triangle test on every triangle, no hierarchy.
     bool CastBruteForce(const Vector3& origin, const Vector3& direction, float maxT, TriangleHit& hit) const;
 
     bool IsBuilt() const { return mBuilt; }
     size_t TriangleCount() const { return mTriangleCount; }  // hittable triangles
     size_t NodeCount() const { return mNodes.size(); }
+    size_t MemoryBytes() const;  // what the hierarchy holds on the heap
 
 private:
-    // Four-wide node, boxes as structure of arrays so one SIMD slab test
-    // covers all four children. child[i] is an inner node's index, a leaf word
-    // (kLeafBit | first block << 3 | (blocks - 1)) or kEmpty. order[octant]
-    // lists the children near to far for rays of that octant (bit 0, 1, 2:
-    // negative x, y, z), two bits a child, nearest in the lowest.
+    // Eight-wide node, boxes as structure of arrays so one SIMD slab test
+    // covers all eight children: bounds[k][i] is child i's minimum on axis k
+    // and bounds[3 + k][i] its maximum. child[i] is an inner node's index, a
+    // leaf word (kLeafBit | first block << 3 | (blocks - 1)) or kEmpty.
+    // order[octant] lists the children near to far for rays of that octant
+    // (bit 0, 1, 2: negative x, y, z), three bits a child, nearest lowest.
+    // Four cache lines.
     struct alignas(64) Node {
-        float minX[4], minY[4], minZ[4];
-        float maxX[4], maxY[4], maxZ[4];
-        uint32_t child[4];
-        uint8_t order[8];
-        uint32_t pad[2];
+        float bounds[6][8];
+        uint32_t child[8];
+        uint32_t order[8];
     };
-    // Four quads prepared for one SIMD test: lane i holds the triangles
+    // Four quads prepared for one SIMD test: quad i holds the triangles
     // (p0, p0 + e1, p0 + e2) and (p0, p0 + e2, p0 + e3), two triangles of the
     // mesh that share an edge, or one triangle (e3 = e2) or nothing (all
-    // zero): both never hit. Three cache lines, only what the test reads.
+    // zero): both never hit. e[k] holds axis k of e1, e2, e3 for the four
+    // quads in turn, so (e1, e2) and (e2, e3) of all four are two adjacent
+    // eight-float loads. Three cache lines, only what the test reads.
     struct alignas(64) Block {
         float p0[3][4];
-        float e1[3][4];
-        float e2[3][4];
-        float e3[3][4];
+        float e[3][12];
     };
     // What a hit needs besides the geometry, read only for the nearest hit
     // and for ties: slot i is lane i's first triangle, slot 4 + i its second;

@@ -2,13 +2,13 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#include <GLES3/gl3.h>
 #include <SDL.h>
 
 #include <cstdlib>
 #include <utility>
 
 #include "engine/platform/Screen.h"
+#include "engine/render/GlDevice.h"
 #include "engine/render/GpuResource.h"
 #include "engine/runtime/Log.h"
 
@@ -87,7 +87,7 @@ struct Window::Impl {
     // EGL
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext eglContext = EGL_NO_CONTEXT;
-    GLuint fbo = 0, color = 0, depth = 0;
+    uint32_t fbo = 0, color = 0, depth = 0;   // the offscreen screen
     // Listeners
     std::vector<std::pair<int, EventListener>> listeners;
     int nextListener = 1;
@@ -97,13 +97,6 @@ struct Window::Impl {
     void ReportSize() {
         Screen::SetSize(width, height);
         Screen::SetDensityOverride(density);
-    }
-
-    void ReadRenderer() {
-        const GLubyte* r = glGetString(GL_RENDERER);
-        const GLubyte* v = glGetString(GL_VERSION);
-        renderer = std::string(r ? reinterpret_cast<const char*>(r) : "?") + " / " +
-                   (v ? reinterpret_cast<const char*>(v) : "?");
     }
 
     bool CreateSdl(const WindowOptions& o, std::string& error) {
@@ -186,20 +179,19 @@ struct Window::Impl {
     }
 
     bool MakeOffscreen(int w, int h, std::string& error) {
+        using GlDevice::Attachment, GlDevice::RenderbufferFormat;
         if (!fbo) {
-            glGenFramebuffers(1, &fbo);
-            glGenRenderbuffers(1, &color);
-            glGenRenderbuffers(1, &depth);
+            fbo = GlDevice::Create(GpuObjectKind::Framebuffer);
+            color = GlDevice::Create(GpuObjectKind::Renderbuffer);
+            depth = GlDevice::Create(GpuObjectKind::Renderbuffer);
         }
-        glBindRenderbuffer(GL_RENDERBUFFER, color);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-        if (status != GL_FRAMEBUFFER_COMPLETE) {
+        GlDevice::RenderbufferStorage(color, RenderbufferFormat::RGBA8, w, h);
+        GlDevice::RenderbufferStorage(depth, RenderbufferFormat::Depth24Stencil8, w, h);
+        GlDevice::BindFramebuffer(GlDevice::FramebufferTarget::Both, fbo);
+        GlDevice::AttachRenderbuffer(Attachment::Color0, color);
+        GlDevice::AttachRenderbuffer(Attachment::DepthStencil, depth);
+        uint32_t status = 0;
+        if (!GlDevice::FramebufferComplete(&status)) {
             error = "offscreen framebuffer incomplete (status " + std::to_string(status) + ")";
             return false;
         }
@@ -214,9 +206,9 @@ struct Window::Impl {
         if (glContext || eglContext != EGL_NO_CONTEXT) GpuResource::EndContext();
         if (eglContext != EGL_NO_CONTEXT) {
             if (fbo) {
-                glDeleteFramebuffers(1, &fbo);
-                glDeleteRenderbuffers(1, &color);
-                glDeleteRenderbuffers(1, &depth);
+                GlDevice::Delete(GpuObjectKind::Framebuffer, fbo);
+                GlDevice::Delete(GpuObjectKind::Renderbuffer, color);
+                GlDevice::Delete(GpuObjectKind::Renderbuffer, depth);
                 fbo = 0;
             }
             eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -250,7 +242,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
         impl->density = o.density;
         if (impl->CreateSdl(o, why)) {
             GpuResource::BeginContext();
-            impl->ReadRenderer();
+            impl->renderer = GlDevice::Description();
             Log::Info(kLabel, "window " + std::to_string(impl->width) + "x" + std::to_string(impl->height) +
                                   ", " + impl->renderer);
             std::unique_ptr<Window> w(new Window(std::move(impl)));
@@ -267,7 +259,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
         return nullptr;
     }
     GpuResource::BeginContext();
-    impl->ReadRenderer();
+    impl->renderer = GlDevice::Description();
     Log::Info(kLabel, "headless " + std::to_string(impl->width) + "x" + std::to_string(impl->height) + ", " +
                           impl->renderer);
     std::unique_ptr<Window> w(new Window(std::move(impl)));
@@ -289,7 +281,6 @@ bool Window::IsHeadless() const { return mImpl->headless; }
 int Window::Width() const { return mImpl->width; }
 int Window::Height() const { return mImpl->height; }
 float Window::PixelScale() const { return mImpl->pixelScale; }
-const std::string& Window::RendererName() const { return mImpl->renderer; }
 uint32_t Window::DefaultFramebuffer() const { return mImpl->headless ? mImpl->fbo : 0; }
 
 // [SECTION] Frame
@@ -315,14 +306,12 @@ bool Window::PumpEvents() {
 }
 
 void Window::SetPauseListener(std::function<void(bool)> listener) { mImpl->pauseListener = std::move(listener); }
-bool Window::IsPaused() const { return mImpl->paused; }
 
-bool Window::CloseRequested() const { return mImpl->closeRequested; }
 void Window::RequestClose() { mImpl->closeRequested = true; }
 
 void Window::Present() {
     if (mImpl->headless)
-        glFlush();
+        GlDevice::Flush();
     else
         SDL_GL_SwapWindow(mImpl->window);
 }
@@ -342,13 +331,9 @@ bool Window::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) con
     height = mImpl->height;
     if (width <= 0 || height <= 0) return false;
     rgba.resize(size_t(width) * height * 4);
-    while (glGetError() != GL_NO_ERROR) {
-        // Clear faults of earlier calls, so only this read's own count.
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, DefaultFramebuffer());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    return glGetError() == GL_NO_ERROR;
+    GlDevice::ClearErrors();   // faults of earlier calls: only this read's own count
+    GlDevice::ReadPixelsRGBA(DefaultFramebuffer(), 0, 0, width, height, rgba.data());
+    return GlDevice::PopError() == 0;
 }
 
 // [SECTION] Listeners

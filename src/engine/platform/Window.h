@@ -43,12 +43,10 @@ public:
     int Width() const;    // drawable pixels
     int Height() const;
     float PixelScale() const;   // drawable pixels per SDL window coordinate (1 headless)
-    const std::string& RendererName() const;   // GL_RENDERER, for the log
 
     // Polls SDL events (window size, close) and hands every event to the
     // listeners; false once closing was requested. Headless: only the flag.
     bool PumpEvents();
-    bool CloseRequested() const;
     void RequestClose();
     void Present();   // swaps (window) or finishes the frame (headless)
 
@@ -70,7 +68,6 @@ public:
     // background) and with false when it comes back: the desktop's stand-in
     // for a phone's pause and resume.
     void SetPauseListener(std::function<void(bool paused)> listener);
-    bool IsPaused() const;
 
     struct Impl;
 

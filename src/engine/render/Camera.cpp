@@ -17,7 +17,6 @@ std::vector<Camera*>& Registry() {
     static std::vector<Camera*> all;
     return all;
 }
-Camera* sCurrent = nullptr;
 
 // Whether a world box can touch the view volume of `vp` (clip-space test on
 // its eight corners; conservative).
@@ -43,7 +42,6 @@ bool MayBeVisible(const Bounds& b, const Matrix4x4& vp) {
 Camera::Camera() = default;
 Camera::~Camera() {
     std::erase(Registry(), this);
-    if (sCurrent == this) sCurrent = nullptr;
 }
 
 void Camera::OnEnable() {
@@ -52,7 +50,6 @@ void Camera::OnEnable() {
 void Camera::OnDisable() { std::erase(Registry(), this); }
 
 const std::vector<Camera*>& Camera::AllCameras() { return Registry(); }
-Camera* Camera::Current() { return sCurrent; }
 
 Camera* Camera::Main() {
     Engine* engine = Engine::Current();
@@ -185,8 +182,6 @@ void Camera::DrawScene(RenderView& view) {
 }
 
 void Camera::Render() {
-    Camera* previous = sCurrent;
-    sCurrent = this;
     mOnPreRender.Invoke(*this);
 
     RenderView view;
@@ -222,7 +217,6 @@ void Camera::Render() {
     }
 
     mOnPostRender.Invoke(*this);
-    sCurrent = previous;
 }
 
 }  // namespace kubrin

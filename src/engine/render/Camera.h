@@ -100,8 +100,6 @@ public:
     static Camera* Main();
     // Live, enabled cameras, in no particular order.
     static const std::vector<Camera*>& AllCameras();
-    // The camera drawing right now, or null.
-    static Camera* Current();
 
 protected:
     void OnEnable() override;

@@ -1,6 +1,6 @@
 #include "engine/render/GpuResource.h"
 
-#include <GLES3/gl3.h>
+#include "engine/render/GlDevice.h"
 
 namespace kubrin {
 
@@ -17,15 +17,9 @@ void GpuResource::EndContext() { sGeneration = 0; }
 
 void GpuResource::Release(GpuObjectKind kind, uint32_t name, uint64_t generation) {
     if (name == 0 || generation == 0 || generation != sGeneration) return;
-    GLuint n = name;
-    switch (kind) {
-        case GpuObjectKind::Texture: glDeleteTextures(1, &n); break;
-        case GpuObjectKind::Buffer: glDeleteBuffers(1, &n); break;
-        case GpuObjectKind::VertexArray: glDeleteVertexArrays(1, &n); break;
-        case GpuObjectKind::Framebuffer: glDeleteFramebuffers(1, &n); break;
-        case GpuObjectKind::Renderbuffer: glDeleteRenderbuffers(1, &n); break;
-        case GpuObjectKind::Program: glDeleteProgram(n); break;
-    }
+    GlDevice::Delete(kind, name);
 }
+
+GpuName GpuName::Create(GpuObjectKind kind) { return {GlDevice::Create(kind), GpuResource::Generation()}; }
 
 }  // namespace kubrin

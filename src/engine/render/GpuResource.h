@@ -32,6 +32,7 @@ public:
 struct GpuName {
     uint32_t name = 0;
     uint64_t generation = 0;
+    static GpuName Create(GpuObjectKind kind);   // a new name in the current context
     bool Valid() const { return name != 0 && generation == GpuResource::Generation(); }
     void Release(GpuObjectKind kind) {
         if (name) GpuResource::Release(kind, name, generation);

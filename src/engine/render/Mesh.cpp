@@ -1,13 +1,12 @@
 #include "engine/render/Mesh.h"
 
-#include <GLES3/gl3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <type_traits>
 
+#include "engine/render/GlDevice.h"
 #include "engine/runtime/Log.h"
 
 namespace kubrin {
@@ -405,13 +404,14 @@ size_t Mesh::PendingUploadIndices() const {
 
 template <class T>
 void Mesh::UploadChannel(Channel& channel, const std::vector<T>& data, int attribute, int components,
-                         unsigned glType, bool normalized) {
-    UploadChannel(channel, data, attribute, components, glType, normalized, [](const T& value) { return value; });
+                         GlDevice::VertexType type) {
+    UploadChannel(channel, data, attribute, components, type, [](const T& value) { return value; });
 }
 
 template <class T, class Encode>
 void Mesh::UploadChannel(Channel& channel, const std::vector<T>& data, int attribute, int components,
-                         unsigned glType, bool normalized, Encode encode) {
+                         GlDevice::VertexType type, Encode encode) {
+    using GlDevice::BufferTarget;
     using G = decltype(encode(data[0]));
     // The GPU's copy in its own layout, a run at a time (the data itself when the layout is the same).
     std::vector<G> encoded;
@@ -425,26 +425,22 @@ void Mesh::UploadChannel(Channel& channel, const std::vector<T>& data, int attri
         }
     };
     if (data.empty()) {
-        glDisableVertexAttribArray(GLuint(attribute));
+        GlDevice::DisableVertexAttribute(attribute);
         return;
     }
     if (!channel.buffer.Valid()) {
-        GLuint name = 0;
-        glGenBuffers(1, &name);
-        channel.buffer = {name, GpuResource::Generation()};
+        channel.buffer = GpuName::Create(GpuObjectKind::Buffer);
         channel.MarkAll();
     }
-    glBindBuffer(GL_ARRAY_BUFFER, channel.buffer.name);
+    GlDevice::BindBuffer(BufferTarget::Vertices, channel.buffer.name);
     if (channel.allDirty || channel.gpuElements != data.size()) {
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(G)), gpu(0, data.size()), GL_DYNAMIC_DRAW);
+        GlDevice::BufferData(BufferTarget::Vertices, gpu(0, data.size()), data.size() * sizeof(G));
         channel.gpuElements = data.size();
-        glVertexAttribPointer(GLuint(attribute), components, glType, normalized ? GL_TRUE : GL_FALSE,
-                              GLsizei(sizeof(G)), nullptr);
-        glEnableVertexAttribArray(GLuint(attribute));
+        GlDevice::EnableVertexAttribute(attribute, components, type, int(sizeof(G)));
     } else {
         ForEachDirtyRun(channel.dirtyBlocks, kBlock, data.size(), [&](size_t first, size_t last) {
-            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * sizeof(G)), GLsizeiptr((last - first) * sizeof(G)),
-                            gpu(first, last));
+            GlDevice::BufferSubData(BufferTarget::Vertices, first * sizeof(G), gpu(first, last),
+                                    (last - first) * sizeof(G));
         });
     }
     channel.allDirty = false;
@@ -473,8 +469,8 @@ void Mesh::UploadPositions() {
         channel.MarkAll();
         mPositionsHalf = half;
     }
-    if (half) UploadChannel(channel, mVertices, kPosition, 3, GL_HALF_FLOAT, false, EncodePosition);
-    else UploadChannel(channel, mVertices, kPosition, 3, GL_FLOAT, false);
+    if (half) UploadChannel(channel, mVertices, kPosition, 3, GlDevice::VertexType::HalfFloat, EncodePosition);
+    else UploadChannel(channel, mVertices, kPosition, 3, GlDevice::VertexType::Float);
 }
 
 bool Mesh::BindForDraw() {
@@ -486,9 +482,7 @@ bool Mesh::BindForDraw() {
         return false;
     }
     if (!mVertexArray.Valid()) {
-        GLuint vao = 0;
-        glGenVertexArrays(1, &vao);
-        mVertexArray = {vao, GpuResource::Generation()};
+        mVertexArray = GpuName::Create(GpuObjectKind::VertexArray);
         for (auto& c : mChannels) {
             c.buffer = {};
             c.MarkAll();
@@ -496,31 +490,30 @@ bool Mesh::BindForDraw() {
         mIndexChannel.buffer = {};
         mIndexChannel.MarkAll();
     }
-    glBindVertexArray(mVertexArray.name);
+    using GlDevice::VertexType;
+    GlDevice::BindVertexArray(mVertexArray.name);
     UploadPositions();
     if (mCompactUpload) {
-        UploadChannel(mChannels[kNormal], mNormals, kNormal, 4, GL_INT_2_10_10_10_REV, true, EncodeNormal);
+        UploadChannel(mChannels[kNormal], mNormals, kNormal, 4, VertexType::NormalizedInt10, EncodeNormal);
     } else {
-        UploadChannel(mChannels[kNormal], mNormals, kNormal, 3, GL_FLOAT, false);
+        UploadChannel(mChannels[kNormal], mNormals, kNormal, 3, VertexType::Float);
     }
-    UploadChannel(mChannels[kColor], mColors, kColor, 4, GL_UNSIGNED_BYTE, true);
+    UploadChannel(mChannels[kColor], mColors, kColor, 4, VertexType::NormalizedByte);
     for (int c = 0; c < kUVChannels; ++c) {
-        if (mCompactUpload) UploadChannel(mChannels[kUV0 + c], mUVs[c], kUV0 + c, 2, GL_HALF_FLOAT, false, EncodeUV);
-        else UploadChannel(mChannels[kUV0 + c], mUVs[c], kUV0 + c, 2, GL_FLOAT, false);
+        if (mCompactUpload) UploadChannel(mChannels[kUV0 + c], mUVs[c], kUV0 + c, 2, VertexType::HalfFloat, EncodeUV);
+        else UploadChannel(mChannels[kUV0 + c], mUVs[c], kUV0 + c, 2, VertexType::Float);
     }
     // Missing channels read as constants: no normal, white, UV 0.
-    if (mNormals.empty()) glVertexAttrib4f(kNormal, 0, 0, 0, 0);
-    if (mColors.empty()) glVertexAttrib4f(kColor, 1, 1, 1, 1);
+    if (mNormals.empty()) GlDevice::ConstantVertexAttribute(kNormal, 0, 0, 0, 0);
+    if (mColors.empty()) GlDevice::ConstantVertexAttribute(kColor, 1, 1, 1, 1);
     for (int c = 0; c < kUVChannels; ++c)
-        if (mUVs[c].empty()) glVertexAttrib4f(GLuint(kUV0 + c), 0, 0, 0, 0);
+        if (mUVs[c].empty()) GlDevice::ConstantVertexAttribute(kUV0 + c, 0, 0, 0, 0);
 
     if (!mIndexChannel.buffer.Valid()) {
-        GLuint name = 0;
-        glGenBuffers(1, &name);
-        mIndexChannel.buffer = {name, GpuResource::Generation()};
+        mIndexChannel.buffer = GpuName::Create(GpuObjectKind::Buffer);
         mIndexChannel.MarkAll();
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexChannel.buffer.name);
+    GlDevice::BindBuffer(GlDevice::BufferTarget::Indices, mIndexChannel.buffer.name);
     UploadIndices();
     return true;
 }
@@ -536,14 +529,13 @@ void Mesh::UploadIndices() {
         return narrowed.data();
     };
     if (channel.allDirty || channel.gpuElements != mIndices.size() || mGpuIndexFormat != mIndexFormat) {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mIndices.size() * width), bytes(0, mIndices.size()),
-                     GL_DYNAMIC_DRAW);
+        GlDevice::BufferData(GlDevice::BufferTarget::Indices, bytes(0, mIndices.size()), mIndices.size() * width);
         channel.gpuElements = mIndices.size();
         mGpuIndexFormat = mIndexFormat;
     } else {
         ForEachDirtyRun(channel.dirtyBlocks, kBlock, mIndices.size(), [&](size_t first, size_t last) {
-            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(first * width), GLsizeiptr((last - first) * width),
-                            bytes(first, last));
+            GlDevice::BufferSubData(GlDevice::BufferTarget::Indices, first * width, bytes(first, last),
+                                    (last - first) * width);
         });
     }
     channel.allDirty = false;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/render/GlDevice.h"
 #include "engine/render/GpuResource.h"
 
 namespace kubrin {
@@ -126,10 +127,10 @@ private:
     };
     template <class T>
     void UploadChannel(Channel& channel, const std::vector<T>& data, int attribute, int components,
-                       unsigned glType, bool normalized);
+                       GlDevice::VertexType type);
     template <class T, class Encode>
     void UploadChannel(Channel& channel, const std::vector<T>& data, int attribute, int components,
-                       unsigned glType, bool normalized, Encode encode);
+                       GlDevice::VertexType type, Encode encode);
     void UploadIndices();   // index buffer bound; whole or the dirty blocks
     void UploadPositions();
     template <class T>

@@ -8,13 +8,17 @@ namespace {
 struct State {
     AmbientMode mode = AmbientMode::Trilight;
     float intensity = 1.0f;
-    Color sky{0.62f, 0.66f, 0.74f, 1};
-    Color equator{0.50f, 0.50f, 0.52f, 1};
-    Color ground{0.36f, 0.34f, 0.34f, 1};
+    // A sky-and-ground ambient strong enough that faces turned away from the
+    // key light (a model seen from below) keep their colour and numbers;
+    // the key light only adds shape: top about 1.0, sides 0.6 to 0.9,
+    // bottom about 0.56.
+    Color sky{0.64f, 0.67f, 0.74f, 1};
+    Color equator{0.60f, 0.60f, 0.62f, 1};
+    Color ground{0.57f, 0.55f, 0.54f, 1};
     Color flat{0.5f, 0.5f, 0.5f, 1};
     std::shared_ptr<Material> skybox;
     Vector3 lightDirection = Vector3(0.35f, -0.8f, 0.5f).Normalized();
-    Color lightColor{0.55f, 0.53f, 0.5f, 1};
+    Color lightColor{0.44f, 0.42f, 0.40f, 1};
 };
 State& S() {
     static State s;

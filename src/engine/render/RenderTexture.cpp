@@ -1,10 +1,10 @@
 #include "engine/render/RenderTexture.h"
 
-#include <GLES3/gl3.h>
-
 #include <algorithm>
 #include <vector>
 
+#include "engine/render/GlDevice.h"
+#include "engine/render/Texture2D.h"
 #include "engine/runtime/Log.h"
 
 namespace kubrin {
@@ -26,11 +26,9 @@ std::vector<PoolEntry>& Pool() {
 uint64_t sPoolFrame = 0;
 std::shared_ptr<RenderTexture> sActive;
 
-GLsizei Samples(int requested) {
-    GLint max = 1;
-    glGetIntegerv(GL_MAX_SAMPLES, &max);
-    return GLsizei(std::clamp(requested, 1, std::max(1, int(max))));
-}
+using GlDevice::Attachment;
+using GlDevice::FramebufferTarget;
+using GlDevice::RenderbufferFormat;
 
 }  // namespace
 
@@ -63,54 +61,39 @@ bool RenderTexture::Create() {
     if (!GpuResource::HasContext()) return false;
     if (IsCreated()) return true;
     Release();
-    const uint64_t gen = GpuResource::Generation();
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    const uint32_t previous = GlDevice::BoundFramebuffer(FramebufferTarget::Both);
 
-    GLuint tex = 0, fbo = 0;
-    glGenTextures(1, &tex);
-    mGpu = {tex, gen};
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, mWidth, mHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    mGpu = GpuName::Create(GpuObjectKind::Texture);
+    GlDevice::BindTexture(mGpu.name);
+    GlDevice::TextureImage(TextureFormat::RGBA32, mWidth, mHeight, nullptr);
     ApplySampler();
-    glGenFramebuffers(1, &fbo);
-    mFramebuffer = {fbo, gen};
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
-    const GLenum depthFormat = mDepth >= 24 ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16;
-    const GLenum depthAttachment = mDepth >= 24 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    mFramebuffer = GpuName::Create(GpuObjectKind::Framebuffer);
+    GlDevice::BindFramebuffer(FramebufferTarget::Both, mFramebuffer.name);
+    GlDevice::AttachTexture(Attachment::Color0, mGpu.name);
+    const RenderbufferFormat depthFormat = mDepth >= 24 ? RenderbufferFormat::Depth24Stencil8 : RenderbufferFormat::Depth16;
+    const Attachment depthAttachment = mDepth >= 24 ? Attachment::DepthStencil : Attachment::Depth;
     const bool multisampled = mAntiAliasing > 1;
     if (mDepth > 0 && !multisampled) {
-        GLuint rb = 0;
-        glGenRenderbuffers(1, &rb);
-        mDepthBuffer = {rb, gen};
-        glBindRenderbuffer(GL_RENDERBUFFER, rb);
-        glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, mWidth, mHeight);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, depthAttachment, GL_RENDERBUFFER, rb);
+        mDepthBuffer = GpuName::Create(GpuObjectKind::Renderbuffer);
+        GlDevice::RenderbufferStorage(mDepthBuffer.name, depthFormat, mWidth, mHeight);
+        GlDevice::AttachRenderbuffer(depthAttachment, mDepthBuffer.name);
     }
-    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    bool ok = GlDevice::FramebufferComplete();
     if (ok && multisampled) {
-        const GLsizei samples = Samples(mAntiAliasing);
-        GLuint msFbo = 0, msColor = 0;
-        glGenFramebuffers(1, &msFbo);
-        mMsFramebuffer = {msFbo, gen};
-        glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
-        glGenRenderbuffers(1, &msColor);
-        mMsColor = {msColor, gen};
-        glBindRenderbuffer(GL_RENDERBUFFER, msColor);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, mWidth, mHeight);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
+        const int samples = std::clamp(mAntiAliasing, 1, GlDevice::MaxSamples());
+        mMsFramebuffer = GpuName::Create(GpuObjectKind::Framebuffer);
+        GlDevice::BindFramebuffer(FramebufferTarget::Both, mMsFramebuffer.name);
+        mMsColor = GpuName::Create(GpuObjectKind::Renderbuffer);
+        GlDevice::RenderbufferStorageMultisample(mMsColor.name, samples, RenderbufferFormat::RGBA8, mWidth, mHeight);
+        GlDevice::AttachRenderbuffer(Attachment::Color0, mMsColor.name);
         if (mDepth > 0) {
-            GLuint msDepth = 0;
-            glGenRenderbuffers(1, &msDepth);
-            mMsDepth = {msDepth, gen};
-            glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, depthFormat, mWidth, mHeight);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, depthAttachment, GL_RENDERBUFFER, msDepth);
+            mMsDepth = GpuName::Create(GpuObjectKind::Renderbuffer);
+            GlDevice::RenderbufferStorageMultisample(mMsDepth.name, samples, depthFormat, mWidth, mHeight);
+            GlDevice::AttachRenderbuffer(depthAttachment, mMsDepth.name);
         }
-        ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        ok = GlDevice::FramebufferComplete();
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    GlDevice::BindFramebuffer(FramebufferTarget::Both, previous);
     if (!ok) {
         Log::Warning(kLabel, "framebuffer of " + std::to_string(mWidth) + "x" + std::to_string(mHeight) +
                                  " is incomplete");
@@ -122,21 +105,18 @@ bool RenderTexture::Create() {
 
 void RenderTexture::Resolve() {
     if (!mNeedsResolve || !mMsFramebuffer.Valid()) return;
-    GLint read = 0, draw = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, mMsFramebuffer.name);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mFramebuffer.name);
-    glBlitFramebuffer(0, 0, mWidth, mHeight, 0, 0, mWidth, mHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+    const uint32_t read = GlDevice::BoundFramebuffer(FramebufferTarget::Read);
+    const uint32_t draw = GlDevice::BoundFramebuffer(FramebufferTarget::Draw);
+    GlDevice::BlitColor(mMsFramebuffer.name, mFramebuffer.name, mWidth, mHeight);
+    GlDevice::BindFramebuffer(FramebufferTarget::Read, read);
+    GlDevice::BindFramebuffer(FramebufferTarget::Draw, draw);
     mNeedsResolve = false;
 }
 
 uint32_t RenderTexture::NativeTexture() {
     if (!Create()) return 0;
     Resolve();
-    glBindTexture(GL_TEXTURE_2D, mGpu.name);
+    GlDevice::BindTexture(mGpu.name);
     if (mSamplerDirty) ApplySampler();
     return mGpu.name;
 }

@@ -1,12 +1,11 @@
 #include "engine/render/Renderer.h"
 
-#include <GLES3/gl3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "engine/platform/Window.h"
+#include "engine/render/GlDevice.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderSettings.h"
@@ -43,7 +42,6 @@ struct State {
     RenderView view;
     ShaderGlobals globals;
     std::vector<DrawItem> items;
-    int drawCalls = 0;
     float time = 0.0f;
     // Shared pieces
     std::unique_ptr<Mesh> fullScreenTriangle;
@@ -56,57 +54,9 @@ State& S() {
     return s;
 }
 
-GLenum GlBlend(BlendMode m) {
-    switch (m) {
-        case BlendMode::Zero: return GL_ZERO;
-        case BlendMode::One: return GL_ONE;
-        case BlendMode::DstColor: return GL_DST_COLOR;
-        case BlendMode::SrcColor: return GL_SRC_COLOR;
-        case BlendMode::OneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
-        case BlendMode::SrcAlpha: return GL_SRC_ALPHA;
-        case BlendMode::OneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-        case BlendMode::DstAlpha: return GL_DST_ALPHA;
-        case BlendMode::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
-        case BlendMode::SrcAlphaSaturate: return GL_SRC_ALPHA_SATURATE;
-        case BlendMode::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    }
-    return GL_ONE;
-}
-
-GLenum GlCompare(CompareFunction f) {
-    switch (f) {
-        case CompareFunction::Never: return GL_NEVER;
-        case CompareFunction::Less: return GL_LESS;
-        case CompareFunction::Equal: return GL_EQUAL;
-        case CompareFunction::LEqual: return GL_LEQUAL;
-        case CompareFunction::Greater: return GL_GREATER;
-        case CompareFunction::NotEqual: return GL_NOTEQUAL;
-        case CompareFunction::GEqual: return GL_GEQUAL;
-        case CompareFunction::Always: return GL_ALWAYS;
-    }
-    return GL_LEQUAL;
-}
-
-void ApplyState(const RenderState& r, bool flipFront) {
-    if (r.cull == CullMode::Off) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(r.cull == CullMode::Back ? GL_BACK : GL_FRONT);
-    }
-    // Our projections keep the left-handed frame's orientation on screen, so
-    // a front face (clockwise seen from the front) is clockwise in window space.
-    glFrontFace(flipFront ? GL_CCW : GL_CW);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GlCompare(r.zTest));
-    glDepthMask(r.zWrite ? GL_TRUE : GL_FALSE);
-    if (r.blend) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GlBlend(r.src), GlBlend(r.dst));
-    } else {
-        glDisable(GL_BLEND);
-    }
-}
+using GlDevice::Attachment;
+using GlDevice::FramebufferTarget;
+using GlDevice::RenderbufferFormat;
 
 Mesh& FullScreenTriangle() {
     auto& m = S().fullScreenTriangle;
@@ -125,11 +75,11 @@ void DrawFullScreen(Material& material, const ShaderGlobals& globals) {
     if (!shader) return;
     RenderState r = shader->ResolveState(material);
     r.cull = CullMode::Off;
-    ApplyState(r, false);
+    GlDevice::ApplyRenderState(r, false);
     if (!shader->Bind(material, globals)) return;
     Mesh& tri = FullScreenTriangle();
     if (!tri.BindForDraw()) return;
-    glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
+    GlDevice::DrawTriangles(3, false);
 }
 
 uint32_t ScreenDrawFramebuffer() {
@@ -144,36 +94,23 @@ uint32_t ScreenDrawFramebuffer() {
         s.screenDepth.Release(GpuObjectKind::Renderbuffer);
         s.resolveFbo.Release(GpuObjectKind::Framebuffer);
         s.resolveColor.Release(GpuObjectKind::Renderbuffer);
-        GLint maxSamples = 1;
-        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-        const GLsizei samples = std::clamp(s.screenSamples, 1, std::max(1, int(maxSamples)));
-        const uint64_t gen = GpuResource::Generation();
-        GLuint fbo = 0, color = 0, depth = 0;
-        glGenFramebuffers(1, &fbo);
-        glGenRenderbuffers(1, &color);
-        glGenRenderbuffers(1, &depth);
-        s.screenFbo = {fbo, gen};
-        s.screenColor = {color, gen};
-        s.screenDepth = {depth, gen};
-        glBindRenderbuffer(GL_RENDERBUFFER, color);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        GLuint resolveFbo = 0, resolveColor = 0;
-        glGenFramebuffers(1, &resolveFbo);
-        glGenRenderbuffers(1, &resolveColor);
-        s.resolveFbo = {resolveFbo, gen};
-        s.resolveColor = {resolveColor, gen};
-        glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
-        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        const int samples = std::clamp(s.screenSamples, 1, GlDevice::MaxSamples());
+        s.screenFbo = GpuName::Create(GpuObjectKind::Framebuffer);
+        s.screenColor = GpuName::Create(GpuObjectKind::Renderbuffer);
+        s.screenDepth = GpuName::Create(GpuObjectKind::Renderbuffer);
+        GlDevice::RenderbufferStorageMultisample(s.screenColor.name, samples, RenderbufferFormat::RGBA8, w, h);
+        GlDevice::RenderbufferStorageMultisample(s.screenDepth.name, samples, RenderbufferFormat::Depth24Stencil8, w, h);
+        GlDevice::BindFramebuffer(FramebufferTarget::Both, s.screenFbo.name);
+        GlDevice::AttachRenderbuffer(Attachment::Color0, s.screenColor.name);
+        GlDevice::AttachRenderbuffer(Attachment::DepthStencil, s.screenDepth.name);
+        bool complete = GlDevice::FramebufferComplete();
+        s.resolveFbo = GpuName::Create(GpuObjectKind::Framebuffer);
+        s.resolveColor = GpuName::Create(GpuObjectKind::Renderbuffer);
+        GlDevice::RenderbufferStorage(s.resolveColor.name, RenderbufferFormat::RGBA8, w, h);
+        GlDevice::BindFramebuffer(FramebufferTarget::Both, s.resolveFbo.name);
+        GlDevice::AttachRenderbuffer(Attachment::Color0, s.resolveColor.name);
+        complete = complete && GlDevice::FramebufferComplete();
+        GlDevice::BindFramebuffer(FramebufferTarget::Both, s.screenFbo.name);
         if (!complete) {
             Log::Warning(kLabel, "multisampled screen buffer unavailable; drawing without antialiasing");
             s.screenSamples = 1;
@@ -199,14 +136,12 @@ uint32_t ScreenDrawFramebuffer() {
 void Renderer::BeginFrame() {
     // Screen areas no camera covers show black, not the last frame.
     if (!GpuResource::HasContext() || !Window::Current()) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, ScreenDrawFramebuffer());
+    GlDevice::BindFramebuffer(FramebufferTarget::Both, ScreenDrawFramebuffer());
     int w = 0, h = 0;
     TargetSize(nullptr, w, h);
-    glViewport(0, 0, w, h);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    GlDevice::Viewport(0, 0, w, h);
+    GlDevice::EnableAllWrites();
+    GlDevice::ClearColorDepthStencil(0, 0, 0, 1);
 }
 
 void Renderer::EndFrame() {
@@ -219,22 +154,14 @@ void Renderer::EndFrame() {
     RenderTexture::CollectTemporaries();
 }
 
-void Renderer::SetScreenAntiAliasing(int samples) { S().screenSamples = std::clamp(samples, 1, 8); }
-int Renderer::ScreenAntiAliasing() { return S().screenSamples; }
-
 uint32_t Renderer::ScreenReadFramebuffer() {
     State& s = S();
     Window* window = Window::Current();
     if (!window || !GpuResource::HasContext()) return 0;
     if (s.screenNeedsResolve && s.screenFbo.Valid()) {
-        const GLint w = s.screenWidth, h = s.screenHeight;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.screenFbo.name);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.resolveFbo.name);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.resolveFbo.name);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, window->DefaultFramebuffer());
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, window->DefaultFramebuffer());
+        GlDevice::BlitColor(s.screenFbo.name, s.resolveFbo.name, s.screenWidth, s.screenHeight);
+        GlDevice::BlitColor(s.resolveFbo.name, window->DefaultFramebuffer(), s.screenWidth, s.screenHeight);
+        GlDevice::BindFramebuffer(FramebufferTarget::Both, window->DefaultFramebuffer());
     }
     s.screenNeedsResolve = false;
     return window->DefaultFramebuffer();
@@ -255,7 +182,7 @@ void Renderer::TargetSize(const RenderTexture* target, int& width, int& height) 
 bool Renderer::CheckErrors(const char* where) {
     if (!GpuResource::HasContext()) return true;
     bool clean = true;
-    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+    for (uint32_t e = GlDevice::PopError(); e != 0; e = GlDevice::PopError()) {
         char code[16];
         std::snprintf(code, sizeof code, "0x%04X", unsigned(e));
         Log::Warning(kLabel, std::string("GL error ") + code + " in " + where);
@@ -271,7 +198,6 @@ void Renderer::BeginView(const RenderView& view) {
     s.inView = true;
     s.view = view;
     s.items.clear();
-    s.drawCalls = 0;
     ShaderGlobals& g = s.globals;
     g.view = view.worldToCamera;
     g.viewProjection = view.projection * view.worldToCamera;
@@ -285,35 +211,33 @@ void Renderer::BeginView(const RenderView& view) {
     if (!GpuResource::HasContext()) return;
 
     const uint32_t fbo = view.target ? view.target->DrawFramebuffer() : ScreenDrawFramebuffer();
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    GlDevice::BindFramebuffer(FramebufferTarget::Both, fbo);
     int tw = 0, th = 0;
     TargetSize(view.target.get(), tw, th);
     const int x0 = int(std::lround(std::clamp(view.viewport.x, 0.0f, 1.0f) * tw));
     const int y0 = int(std::lround(std::clamp(view.viewport.y, 0.0f, 1.0f) * th));
     const int x1 = int(std::lround(std::clamp(view.viewport.x + view.viewport.width, 0.0f, 1.0f) * tw));
     const int y1 = int(std::lround(std::clamp(view.viewport.y + view.viewport.height, 0.0f, 1.0f) * th));
-    glViewport(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    GlDevice::Viewport(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    GlDevice::EnableScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    GlDevice::EnableAllWrites();
     std::shared_ptr<Material> sky = view.skybox ? view.skybox : RenderSettings::Skybox();
     switch (view.clearFlags) {
         case CameraClearFlags::Skybox:
             if (sky && sky->GetShader()) {
-                glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+                GlDevice::ClearDepthStencil();
                 DrawFullScreen(*sky, g);
                 break;
             }
             [[fallthrough]];
         case CameraClearFlags::SolidColor:
-            glClearColor(view.background.r, view.background.g, view.background.b, view.background.a);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            GlDevice::ClearColorDepthStencil(view.background.r, view.background.g, view.background.b,
+                                             view.background.a);
             break;
-        case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); break;
+        case CameraClearFlags::Depth: GlDevice::ClearDepthStencil(); break;
         case CameraClearFlags::Nothing: break;
     }
-    glDisable(GL_SCISSOR_TEST);
+    GlDevice::DisableScissor();
 }
 
 void Renderer::Draw(Mesh& mesh, Material& material, const Matrix4x4& objectToWorld) {
@@ -345,20 +269,16 @@ void Renderer::EndView() {
         if (!shader) continue;
         const RenderState r = shader->ResolveState(*item.material);
         const bool mirrored = item.objectToWorld.Determinant() < 0;
-        ApplyState(r, mirrored != s.view.invertCulling);
+        GlDevice::ApplyRenderState(r, mirrored != s.view.invertCulling);
         ShaderGlobals g = s.globals;
         g.objectToWorld = item.objectToWorld;
         if (!shader->Bind(*item.material, g)) continue;
         if (!item.mesh->BindForDraw()) continue;
-        glDrawElements(GL_TRIANGLES, GLsizei(item.mesh->Triangles().size()),
-                       item.mesh->IndexIs32Bit() ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
-        ++s.drawCalls;
+        GlDevice::DrawTriangles(int(item.mesh->Triangles().size()), item.mesh->IndexIs32Bit());
     }
     s.items.clear();
-    glBindVertexArray(0);
+    GlDevice::BindVertexArray(0);
 }
-
-int Renderer::DrawCallsLastView() { return S().drawCalls; }
 
 void Renderer::SetTime(float seconds) { S().time = seconds; }
 
@@ -386,14 +306,14 @@ void Renderer::Blit(Texture* source, RenderTexture* destination, Material* mater
         material->SetTexture("_MainTex", std::shared_ptr<Texture>(std::shared_ptr<Texture>(), source));
     }
     const uint32_t fbo = destination ? destination->DrawFramebuffer() : ScreenDrawFramebuffer();
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    GlDevice::BindFramebuffer(FramebufferTarget::Both, fbo);
     int w = 0, h = 0;
     TargetSize(destination, w, h);
-    glViewport(0, 0, w, h);
+    GlDevice::Viewport(0, 0, w, h);
     ShaderGlobals g;
     DrawFullScreen(*material, g);
     if (source) material->SetTexture("_MainTex", previousMain);
-    glBindVertexArray(0);
+    GlDevice::BindVertexArray(0);
 }
 
 }  // namespace kubrin

@@ -51,7 +51,6 @@ public:
     // The mesh and material must live until EndView.
     static void Draw(Mesh& mesh, Material& material, const Matrix4x4& objectToWorld);
     static void EndView();
-    static int DrawCallsLastView();
 
     // [SECTION] Image steps
     // Draws `source` over the whole destination (null: the screen) through
@@ -59,9 +58,6 @@ public:
     static void Blit(Texture* source, RenderTexture* destination, Material* material = nullptr);
 
     // [SECTION] The screen
-    // Multisampling of the screen's drawing buffer (1 = off); default 4.
-    static void SetScreenAntiAliasing(int samples);
-    static int ScreenAntiAliasing();
     // The single-sampled framebuffer holding what was drawn to the screen.
     static uint32_t ScreenReadFramebuffer();
     // Framebuffer size of a target (null: the screen).

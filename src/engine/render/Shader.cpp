@@ -1,12 +1,11 @@
 #include "engine/render/Shader.h"
 
-#include <GLES3/gl3.h>
-
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "engine/platform/Paths.h"
+#include "engine/render/GlDevice.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture2D.h"
 #include "engine/runtime/Log.h"
@@ -121,43 +120,20 @@ std::shared_ptr<Texture2D> BuiltinTexture(const std::string& kind) {
 struct Shader::Program {
     struct Uniform {
         std::string name;
-        GLenum type = 0;
-        GLint location = -1;
-        GLint count = 1;
+        GlDevice::UniformType type = GlDevice::UniformType::Other;
+        int location = -1;
+        int count = 1;
         int unit = -1;   // texture unit for samplers
     };
     GpuName program;
     bool failed = false;
     std::string error;
     std::vector<Uniform> uniforms;
-    GLint objectToWorld = -1, normalMatrix = -1, matrixV = -1, matrixVP = -1, matrixInvVP = -1, cameraPos = -1, lightDir = -1,
+    int objectToWorld = -1, normalMatrix = -1, matrixV = -1, matrixVP = -1, matrixInvVP = -1, cameraPos = -1, lightDir = -1,
           lightColor = -1, ambientSky = -1, ambientEquator = -1, ambientGround = -1, time = -1;
 
     ~Program() { program.Release(GpuObjectKind::Program); }
 };
-
-namespace {
-
-GLuint CompileStage(GLenum stage, const std::string& source, std::string& error) {
-    GLuint s = glCreateShader(stage);
-    const char* text = source.c_str();
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        GLint len = 0;
-        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
-        std::string log(size_t(std::max(len, 1)), '\0');
-        glGetShaderInfoLog(s, len, nullptr, log.data());
-        error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " stage: " + log.c_str();
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-}  // namespace
 
 // [SECTION] Registry
 
@@ -368,54 +344,38 @@ Shader::Program* Shader::Variant(uint32_t mask) {
         if (mask & (1u << i)) defines += "#define " + mKeywords[i] + " 1\n";
     const std::string head = std::string("#version 300 es\n") + defines + kCommonPrelude;
     std::string error;
-    GLuint vs = CompileStage(GL_VERTEX_SHADER, head + kVertexPrelude + mVertexSource, error);
-    GLuint fs = vs ? CompileStage(GL_FRAGMENT_SHADER, head + "layout(location = 0) out vec4 out_Color;\n" +
-                                                          mFragmentSource,
-                                  error)
-                   : 0;
+    // A stage's failure names the stage: "vertex stage: <log>".
+    std::string log;
+    const uint32_t vs = GlDevice::CompileShader(GlDevice::ShaderStage::Vertex, head + kVertexPrelude + mVertexSource, log);
+    if (!vs) error = "vertex stage: " + log;
+    const uint32_t fs =
+        vs ? GlDevice::CompileShader(GlDevice::ShaderStage::Fragment,
+                                     head + "layout(location = 0) out vec4 out_Color;\n" + mFragmentSource, log)
+           : 0;
+    if (vs && !fs) error = "fragment stage: " + log;
     if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
+        if (vs) GlDevice::DeleteShader(vs);
         p.failed = true;
         p.error = error;
         Log::Error(kLabel, "'" + mName + "' does not compile: " + error);
         return &p;
     }
-    GLuint prog = glCreateProgram();
-    glAttachShader(prog, vs);
-    glAttachShader(prog, fs);
-    glLinkProgram(prog);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        GLint len = 0;
-        glGetProgramiv(prog, GL_INFO_LOG_LENGTH, &len);
-        std::string log(size_t(std::max(len, 1)), '\0');
-        glGetProgramInfoLog(prog, len, nullptr, log.data());
-        glDeleteProgram(prog);
+    const uint32_t prog = GlDevice::LinkProgram(vs, fs, log);
+    if (!prog) {
         p.failed = true;
-        p.error = std::string("link: ") + log.c_str();
+        p.error = "link: " + log;
         Log::Error(kLabel, "'" + mName + "' does not link: " + p.error);
         return &p;
     }
     p.program = {prog, GpuResource::Generation()};
-    GLint count = 0;
-    glGetProgramiv(prog, GL_ACTIVE_UNIFORMS, &count);
     int unit = 0;
-    glUseProgram(prog);
-    for (GLint i = 0; i < count; ++i) {
-        char nameBuf[256];
-        GLsizei len = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        glGetActiveUniform(prog, GLuint(i), sizeof nameBuf, &len, &size, &type, nameBuf);
-        std::string uname(nameBuf, size_t(len));
-        if (auto br = uname.find('['); br != std::string::npos) uname.resize(br);
-        const GLint loc = glGetUniformLocation(prog, uname.c_str());
+    GlDevice::UseProgram(prog);
+    for (GlDevice::UniformInfo& info : GlDevice::ActiveUniforms(prog)) {
+        const int loc = info.location;
         if (loc < 0) continue;
+        const std::string& uname = info.name;
         if (uname.rfind("kubrin_", 0) == 0) {
-            static const std::pair<const char*, GLint Program::*> kBuiltins[] = {
+            static const std::pair<const char*, int Program::*> kBuiltins[] = {
                 {"kubrin_ObjectToWorld", &Program::objectToWorld},
                 {"kubrin_NormalMatrix", &Program::normalMatrix},
                 {"kubrin_MatrixV", &Program::matrixV},
@@ -432,10 +392,10 @@ Shader::Program* Shader::Variant(uint32_t mask) {
                 if (uname == n) p.*member = loc;
             continue;
         }
-        Program::Uniform u{uname, type, loc, size, -1};
-        if (type == GL_SAMPLER_2D) {
+        Program::Uniform u{std::move(info.name), info.type, loc, info.size, -1};
+        if (u.type == GlDevice::UniformType::Sampler2D) {
             u.unit = unit++;
-            glUniform1i(loc, u.unit);
+            GlDevice::Uniform(loc, u.unit);
         }
         p.uniforms.push_back(std::move(u));
     }
@@ -456,12 +416,12 @@ bool Shader::Bind(const Material& material, const ShaderGlobals& g) {
     if (!GpuResource::HasContext()) return false;
     Program* p = Variant(KeywordMask(material));
     if (p->failed) return false;
-    glUseProgram(p->program.name);
-    auto mat4 = [](GLint loc, const Matrix4x4& m) {
-        if (loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, m.m);
+    GlDevice::UseProgram(p->program.name);
+    auto mat4 = [](int loc, const Matrix4x4& m) {
+        if (loc >= 0) GlDevice::UniformMatrix4(loc, m.m);
     };
-    auto vec4 = [](GLint loc, float x, float y, float z, float w) {
-        if (loc >= 0) glUniform4f(loc, x, y, z, w);
+    auto vec4 = [](int loc, float x, float y, float z, float w) {
+        if (loc >= 0) GlDevice::Uniform(loc, x, y, z, w);
     };
     mat4(p->objectToWorld, g.objectToWorld);
     mat4(p->matrixV, g.view);
@@ -471,9 +431,9 @@ bool Shader::Bind(const Material& material, const ShaderGlobals& g) {
         // Inverse transpose of the upper 3x3: normals stay perpendicular under non-uniform scale.
         const Matrix4x4 it = g.objectToWorld.Inverse().Transpose();
         const float n[9] = {it.m[0], it.m[1], it.m[2], it.m[4], it.m[5], it.m[6], it.m[8], it.m[9], it.m[10]};
-        glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, n);
+        GlDevice::UniformMatrix3(p->normalMatrix, n);
     }
-    if (p->cameraPos >= 0) glUniform3f(p->cameraPos, g.cameraPosition.x, g.cameraPosition.y, g.cameraPosition.z);
+    if (p->cameraPos >= 0) GlDevice::Uniform(p->cameraPos, g.cameraPosition.x, g.cameraPosition.y, g.cameraPosition.z);
     vec4(p->lightDir, g.lightDirection.x, g.lightDirection.y, g.lightDirection.z, g.lightDirection.w);
     vec4(p->lightColor, g.lightColor.r, g.lightColor.g, g.lightColor.b, g.lightColor.a);
     vec4(p->ambientSky, g.ambientSky.r, g.ambientSky.g, g.ambientSky.b, g.ambientSky.a);
@@ -482,12 +442,12 @@ bool Shader::Bind(const Material& material, const ShaderGlobals& g) {
     vec4(p->time, g.time.x, g.time.y, g.time.z, g.time.w);
 
     for (const auto& u : p->uniforms) {
-        if (u.type == GL_SAMPLER_2D) {
+        if (u.type == GlDevice::UniformType::Sampler2D) {
             std::shared_ptr<Texture> tex = material.GetTexture(u.name);
             if (!tex) tex = BuiltinTexture(DefaultTexture(u.name));
-            glActiveTexture(GLenum(GL_TEXTURE0 + u.unit));
+            GlDevice::ActiveTextureUnit(u.unit);
             const uint32_t name = tex->NativeTexture();
-            if (!name) glBindTexture(GL_TEXTURE_2D, BuiltinTexture("white")->NativeTexture());
+            if (!name) GlDevice::BindTexture(BuiltinTexture("white")->NativeTexture());
             continue;
         }
         // A material float wins for float uniforms and fills vectors; then
@@ -506,17 +466,19 @@ bool Shader::Bind(const Material& material, const ShaderGlobals& g) {
             const float w = tex ? float(tex->Width()) : 1.0f, h = tex ? float(tex->Height()) : 1.0f;
             v = Vector4(1.0f / w, 1.0f / h, w, h);
         }
+        using GlDevice::UniformType;
         switch (u.type) {
-            case GL_FLOAT: glUniform1f(u.location, v.x); break;
-            case GL_FLOAT_VEC2: glUniform2f(u.location, v.x, v.y); break;
-            case GL_FLOAT_VEC3: glUniform3f(u.location, v.x, v.y, v.z); break;
-            case GL_FLOAT_VEC4: glUniform4f(u.location, v.x, v.y, v.z, v.w); break;
-            case GL_INT:
-            case GL_BOOL: glUniform1i(u.location, int(v.x)); break;
-            default: break;
+            case UniformType::Float: GlDevice::Uniform(u.location, v.x); break;
+            case UniformType::Vec2: GlDevice::Uniform(u.location, v.x, v.y); break;
+            case UniformType::Vec3: GlDevice::Uniform(u.location, v.x, v.y, v.z); break;
+            case UniformType::Vec4: GlDevice::Uniform(u.location, v.x, v.y, v.z, v.w); break;
+            case UniformType::Int:
+            case UniformType::Bool: GlDevice::Uniform(u.location, int(v.x)); break;
+            case UniformType::Sampler2D:
+            case UniformType::Other: break;
         }
     }
-    glActiveTexture(GL_TEXTURE0);
+    GlDevice::ActiveTextureUnit(0);
     return true;
 }
 

@@ -1,12 +1,11 @@
 #include "engine/render/Texture2D.h"
 
-#include <GLES3/gl3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include "engine/io/ImageCodec.h"
+#include "engine/render/GlDevice.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Log.h"
@@ -287,9 +286,7 @@ bool Texture2D::ReadPixels(const Rect& source, int destX, int destY, bool recalc
     h = std::min({h, fh - sy, mHeight - destY});
     if (w <= 0 || h <= 0) return false;
     std::vector<uint8_t> rgba(size_t(w) * h * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(sx, sy, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    GlDevice::ReadPixelsRGBA(fbo, sx, sy, w, h, rgba.data());
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
@@ -310,69 +307,21 @@ void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable) {
 }
 
 void Texture::ApplySampler() {
-    const bool mips = HasMipmaps();
-    GLint minFilter = GL_LINEAR, magFilter = GL_LINEAR;
-    switch (mFilterMode) {
-        case FilterMode::Point:
-            minFilter = mips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
-            magFilter = GL_NEAREST;
-            break;
-        case FilterMode::Bilinear: minFilter = mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR; break;
-        case FilterMode::Trilinear: minFilter = mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR; break;
-    }
-    const GLint wrap = mWrapMode == TextureWrapMode::Clamp    ? GL_CLAMP_TO_EDGE
-                       : mWrapMode == TextureWrapMode::Mirror ? GL_MIRRORED_REPEAT
-                                                              : GL_REPEAT;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    GlDevice::TextureSampler(mFilterMode, mWrapMode, HasMipmaps());
     mSamplerDirty = false;
 }
 
 uint32_t Texture2D::NativeTexture() {
     if (!GpuResource::HasContext()) return 0;
     if (!mGpu.Valid()) {
-        mGpu = {};
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        mGpu = {name, GpuResource::Generation()};
+        mGpu = GpuName::Create(GpuObjectKind::Texture);
         mUploadedVersion = 0;
         mSamplerDirty = true;
     }
-    glBindTexture(GL_TEXTURE_2D, mGpu.name);
+    GlDevice::BindTexture(mGpu.name);
     if (mUploadedVersion != mVersion && !mPixels.empty()) {
-        // Row 0 of our data is the bottom row, which is what GL's first row is.
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        GLint internal = GL_RGBA8;
-        GLenum format = GL_RGBA;
-        GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
-        switch (mFormat) {
-            case TextureFormat::Alpha8:
-                internal = GL_R8;
-                format = GL_RED;
-                swizzle[0] = swizzle[1] = swizzle[2] = GL_ONE;
-                swizzle[3] = GL_RED;
-                break;
-            case TextureFormat::RGB24:
-                internal = GL_RGB8;
-                format = GL_RGB;
-                break;
-            case TextureFormat::RGBA32: break;
-            case TextureFormat::ARGB32:
-                // Bytes a,r,g,b land in r,g,b,a: read them back through a swizzle.
-                swizzle[0] = GL_GREEN;
-                swizzle[1] = GL_BLUE;
-                swizzle[2] = GL_ALPHA;
-                swizzle[3] = GL_RED;
-                break;
-        }
-        glTexImage2D(GL_TEXTURE_2D, 0, internal, mWidth, mHeight, 0, format, GL_UNSIGNED_BYTE, mPixels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
-        if (mMipChain) glGenerateMipmap(GL_TEXTURE_2D);
+        GlDevice::TextureImage(mFormat, mWidth, mHeight, mPixels.data());
+        if (mMipChain) GlDevice::GenerateMipmaps();
         mUploadedVersion = mVersion;
         mSamplerDirty = true;
         if (mDropAfterUpload) {

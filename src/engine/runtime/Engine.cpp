@@ -44,10 +44,6 @@ Engine* Engine::Current() {
     return sCurrent;
 }
 
-void Engine::SetCurrent(Engine* engine) {
-    sCurrent = engine;
-}
-
 void Engine::Step() {
     if (RefuseNestedStep()) return;
     mClock.BeginFrame();
@@ -108,7 +104,12 @@ void Engine::Run(const RunOptions& options) {
     auto nextFrame = SteadyClock::now();
     for (std::int64_t frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
         if (mQuitRequested || (options.shouldStop && options.shouldStop())) break;
-        Step();
+        if (options.beforeFrame && !options.beforeFrame()) break;
+        if (options.fixedDeltaSeconds > 0.0f)
+            Step(options.fixedDeltaSeconds);
+        else
+            Step();
+        if (options.afterFrame && !options.afterFrame(frame + 1)) break;
         const int target = mClock.TargetFrameRate();
         if (options.pace && target > 0) {
             const auto period = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / target));

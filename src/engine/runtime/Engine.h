@@ -8,7 +8,7 @@
 //   real.Advance(0.1); engine.Step(0.1f);              // one frame of exactly 0.1 s
 //
 // Engine::Current() is the engine that static accessors (lazily created
-// singletons) use: the newest live engine unless set otherwise.
+// singletons) use: the newest live engine.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,10 +30,16 @@ struct EngineOptions {
     bool makeCurrent = true;          // becomes Engine::Current() while it lives
 };
 
+// What Run does around each frame. Either hook returning false ends the run:
+// before the frame's step (beforeFrame) or after it (afterFrame, given how
+// many frames this run has stepped, the one just finished included).
 struct RunOptions {
     std::int64_t frames = -1;         // stop after this many frames; < 0: until Quit
     bool pace = true;                 // sleep to the target frame rate
+    float fixedDeltaSeconds = 0.0f;   // > 0: every frame is exactly this long; else measured
     std::function<bool()> shouldStop; // polled between frames (signals)
+    std::function<bool()> beforeFrame;                  // window events, scripted time
+    std::function<bool(std::int64_t framesRun)> afterFrame;  // present, capture
 };
 
 class Engine {
@@ -45,7 +51,6 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     static Engine* Current();
-    static void SetCurrent(Engine* engine);
 
     Scene& GetScene() { return *mScene; }
     Clock& GetClock() { return mClock; }
@@ -64,7 +69,7 @@ public:
     FramePhase Phase() const { return mPhase; }
     bool InFrame() const { return mPhase != FramePhase::Idle; }
 
-    // Frames until Quit(), options.frames or options.shouldStop.
+    // Frames until Quit(), options.frames, options.shouldStop or a hook says stop.
     void Run(const RunOptions& options = {});
     void Quit() { mQuitRequested = true; }
     bool IsQuitRequested() const { return mQuitRequested; }

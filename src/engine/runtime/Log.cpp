@@ -42,8 +42,6 @@ void Log::Info(std::string_view label, std::string_view text) { Write(LogLevel::
 void Log::Warning(std::string_view label, std::string_view text) { Write(LogLevel::Warning, label, text); }
 void Log::Error(std::string_view label, std::string_view text) { Write(LogLevel::Error, label, text); }
 void Log::SetEnabled(bool enabled) { gEnabled.store(enabled); }
-bool Log::IsEnabled() { return gEnabled.load(); }
-
 Log::Capture::Capture(bool quiet) : mQuiet(quiet) {
     std::lock_guard lock(gMutex);
     mPrevious = gCapture;

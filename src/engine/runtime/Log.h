@@ -23,7 +23,6 @@ public:
 
     // The scene's log switch. Warnings and errors are always written.
     static void SetEnabled(bool enabled);
-    static bool IsEnabled();
 
     // Collects every line (as written, without the level) for the lifetime of
     // the object; lines still go to stderr unless `quiet`.

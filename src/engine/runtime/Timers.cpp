@@ -70,10 +70,6 @@ bool Timers::Cancel(TimerId id) {
     return false;
 }
 
-bool Timers::IsPending(TimerId id) const {
-    return std::any_of(mEntries.begin(), mEntries.end(), [&](const Entry& e) { return e.id == id && IsLive(e); });
-}
-
 std::size_t Timers::Count() const {
     return static_cast<std::size_t>(
         std::count_if(mEntries.begin(), mEntries.end(), [](const Entry& e) { return IsLive(e); }));

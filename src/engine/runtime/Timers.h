@@ -41,7 +41,6 @@ public:
     TimerId Every(float delaySeconds, float intervalSeconds, std::function<void()> action,
                   TimerClock clock = TimerClock::Scaled);
     bool Cancel(TimerId id);               // false when not pending
-    bool IsPending(TimerId id) const;
     std::size_t Count() const;             // pending timers
 
     // Timers owned by a script: named, and dropped when the script is destroyed.

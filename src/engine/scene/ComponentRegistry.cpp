@@ -7,7 +7,6 @@
 #include "engine/render/Texture2D.h"
 #include "engine/scene/SceneComponents.h"
 #include "engine/text/TextGenerator.h"
-#include "engine/ui/UiComponents.h"
 
 namespace kubrin {
 
@@ -22,7 +21,6 @@ void EnsureEngineTypes() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    RegisterUiComponents();
     RegisterSceneComponents();
 }
 
@@ -52,13 +50,6 @@ const ComponentTypeInfo* ComponentRegistry::Find(std::string_view name) {
     EnsureEngineTypes();
     auto it = Types().find(name);
     return it == Types().end() ? nullptr : &it->second;
-}
-
-std::vector<std::string> ComponentRegistry::Names() {
-    EnsureEngineTypes();
-    std::vector<std::string> out;
-    for (const auto& [name, info] : Types()) out.push_back(name);
-    return out;
 }
 
 // [SECTION] Value readers

@@ -208,7 +208,6 @@ public:
         Add(std::move(type.Info()));
     }
     static const ComponentTypeInfo* Find(std::string_view name);
-    static std::vector<std::string> Names();
 
 private:
     static void Add(ComponentTypeInfo info);

@@ -295,10 +295,6 @@ Vector3 Node::TransformDirection(const Vector3& direction) const {
     return Rotation() * direction;
 }
 
-Vector3 Node::InverseTransformDirection(const Vector3& direction) const {
-    return Quaternion::Inverse(Rotation()) * direction;
-}
-
 Vector3 Node::TransformVector(const Vector3& vector) const {
     return LocalToWorldMatrix().MultiplyVector(vector);
 }

@@ -136,7 +136,6 @@ public:
     Vector3 TransformPoint(const Vector3& point) const;             // local point -> world
     Vector3 InverseTransformPoint(const Vector3& point) const;      // world point -> local
     Vector3 TransformDirection(const Vector3& direction) const;     // rotation only
-    Vector3 InverseTransformDirection(const Vector3& direction) const;
     Vector3 TransformVector(const Vector3& vector) const;           // rotation and scale
     Vector3 InverseTransformVector(const Vector3& vector) const;
     Vector3 Forward() const { return Rotation() * Vector3::Forward(); }

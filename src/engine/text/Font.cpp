@@ -45,16 +45,16 @@ bool FontconfigReady() {
     return ready;
 }
 
-std::string FaceLabel(const FontFaceSpec& spec) {
-    if (!spec.family.empty()) {
-        return "\"" + spec.family + "\"" + (spec.style.empty() ? "" : " (" + spec.style + ")");
+std::string FaceLabel(const FontFace& face) {
+    if (!face.family.empty()) {
+        return "\"" + face.family + "\"" + (face.style.empty() ? "" : " (" + face.style + ")");
     }
-    return spec.file.string();
+    return face.file.string();
 }
 
-std::string InstallHint(const FontFaceSpec& spec) {
-    if (spec.package.empty()) return "";
-    return "; install the Debian package " + spec.package + " (./kubrin setup installs it)";
+std::string InstallHint(const FontFace& face) {
+    if (face.package.empty()) return "";
+    return "; install the Debian package " + face.package + " (./kubrin setup installs it)";
 }
 
 }  // namespace
@@ -110,30 +110,30 @@ std::shared_ptr<Font::FaceData> OpenFace(const fs::path& file, int index) {
     return data;
 }
 
-FontFaceSpec ParseFaceSpec(const nlohmann::json& j) {
+FontFace ParseFace(const nlohmann::json& j) {
     if (!j.is_object()) throw FontError("a face entry must be an object");
-    FontFaceSpec spec;
-    spec.family = j.value("family", std::string());
-    spec.style = j.value("style", std::string());
-    spec.file = j.value("file", std::string());
-    spec.index = j.value("index", 0);
-    spec.package = j.value("package", std::string());
-    if (spec.family.empty() && spec.file.empty()) throw FontError("a face entry needs \"family\" or \"file\"");
-    return spec;
+    FontFace face;
+    face.family = j.value("family", std::string());
+    face.style = j.value("style", std::string());
+    face.file = j.value("file", std::string());
+    face.index = j.value("index", 0);
+    face.package = j.value("package", std::string());
+    if (face.family.empty() && face.file.empty()) throw FontError("a face entry needs \"family\" or \"file\"");
+    return face;
 }
 
 }  // namespace
 
 // [SECTION] Loading
 
-FontFaceSpec Font::LocateFace(const FontFaceSpec& spec) {
-    if (!spec.file.empty()) return spec;
+FontFace Font::LocateFace(const FontFace& face) {
+    if (!face.file.empty()) return face;
     if (!FontconfigReady()) throw FontError("fontconfig could not be initialised");
 
     FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(spec.family.c_str()));
-    if (!spec.style.empty()) {
-        FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(spec.style.c_str()));
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.family.c_str()));
+    if (!face.style.empty()) {
+        FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(face.style.c_str()));
     }
     FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
     FcFontSet* set = FcFontList(nullptr, pattern, objects);
@@ -154,21 +154,21 @@ FontFaceSpec Font::LocateFace(const FontFaceSpec& spec) {
         FcFontSetDestroy(set);
     }
     if (hits.empty()) {
-        throw FontError("font face " + FaceLabel(spec) + " is not installed" + InstallHint(spec));
+        throw FontError("font face " + FaceLabel(face) + " is not installed" + InstallHint(face));
     }
     std::sort(hits.begin(), hits.end());
-    FontFaceSpec located = spec;
+    FontFace located = face;
     located.file = hits.front().first;
     located.index = hits.front().second;
     return located;
 }
 
-std::shared_ptr<Font> Font::FromFaces(std::string name, const std::vector<FontFaceSpec>& faces) {
+std::shared_ptr<Font> Font::FromFaces(std::string name, const std::vector<FontFace>& faces) {
     if (faces.empty()) throw FontError(name + ": a font needs at least one face");
     std::vector<std::shared_ptr<FaceData>> opened;
     for (size_t i = 0; i < faces.size(); ++i) {
         try {
-            const FontFaceSpec located = LocateFace(faces[i]);
+            const FontFace located = LocateFace(faces[i]);
             opened.push_back(OpenFace(located.file, located.index));
         } catch (const FontError& e) {
             // Without the main face nothing renders properly; a missing fallback
@@ -195,26 +195,26 @@ std::shared_ptr<Font> Font::FromDescriptor(std::string name, std::string_view js
     if (!doc.is_object() || !doc.contains("faces") || !doc["faces"].is_array() || doc["faces"].empty()) {
         throw FontError(name + ": bad font descriptor: expected {\"faces\": [ ... ]} with at least one face");
     }
-    std::vector<FontFaceSpec> specs;
+    std::vector<FontFace> faces;
     try {
         for (const auto& entry : doc["faces"]) {
-            FontFaceSpec spec = ParseFaceSpec(entry);
-            if (!spec.file.empty()) {
+            FontFace face = ParseFace(entry);
+            if (!face.file.empty()) {
                 // Shipped faces live beside their descriptor; nothing outside it.
-                if (spec.file.is_absolute() ||
-                    std::any_of(spec.file.begin(), spec.file.end(), [](const fs::path& p) { return p == ".."; })) {
-                    throw FontError("face file must be a plain path inside the font folder: " + spec.file.string());
+                if (face.file.is_absolute() ||
+                    std::any_of(face.file.begin(), face.file.end(), [](const fs::path& p) { return p == ".."; })) {
+                    throw FontError("face file must be a plain path inside the font folder: " + face.file.string());
                 }
-                spec.file = baseDir / spec.file;
+                face.file = baseDir / face.file;
             }
-            specs.push_back(std::move(spec));
+            faces.push_back(std::move(face));
         }
     } catch (const nlohmann::json::exception& e) {
         throw FontError(name + ": bad font descriptor: " + e.what());
     } catch (const FontError& e) {
         throw FontError(name + ": bad font descriptor: " + e.what());
     }
-    return FromFaces(std::move(name), specs);
+    return FromFaces(std::move(name), faces);
 }
 
 std::shared_ptr<Font> Font::Load(std::string_view resourcePath) {

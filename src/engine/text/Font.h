@@ -46,7 +46,7 @@ public:
 };
 
 // Where a face comes from.
-struct FontFaceSpec {
+struct FontFace {
     std::string family;    // fontconfig family name ("Noto Sans CJK JP")
     std::string style;     // fontconfig style ("Regular", "Bold"); empty = any
     std::filesystem::path file;   // or a file (relative paths resolve next to the descriptor)
@@ -85,11 +85,11 @@ public:
     // From descriptor text; relative face files resolve against baseDir.
     static std::shared_ptr<Font> FromDescriptor(std::string name, std::string_view json,
                                                 const std::filesystem::path& baseDir);
-    // From face specs directly (tools and tests).
-    static std::shared_ptr<Font> FromFaces(std::string name, const std::vector<FontFaceSpec>& faces);
+    // From faces directly (tools and tests).
+    static std::shared_ptr<Font> FromFaces(std::string name, const std::vector<FontFace>& faces);
     // The file fontconfig gives for a family and style; throws FontError naming
     // `package` when no installed face has that family.
-    static FontFaceSpec LocateFace(const FontFaceSpec& spec);
+    static FontFace LocateFace(const FontFace& face);
 
     ~Font();
     Font(const Font&) = delete;

@@ -190,10 +190,6 @@ const std::shared_ptr<Texture2D>& GlyphAtlas::PageTexture(int index) {
     return state.texture;
 }
 
-bool GlyphAtlas::AnyDirty() const {
-    return std::any_of(mPages.begin(), mPages.end(), [](const PageState& s) { return s.page.dirty; });
-}
-
 void GlyphAtlas::Clear() {
     mPages.clear();
     ++mGeneration;

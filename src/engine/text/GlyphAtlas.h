@@ -60,7 +60,6 @@ public:
 
     int PageCount() const { return static_cast<int>(mPages.size()); }
     const AtlasPage& Page(int index) const { return mPages[static_cast<size_t>(index)].page; }
-    bool AnyDirty() const;
     void ClearDirty(int index) { mPages[static_cast<size_t>(index)].page.dirty = false; }
     // The page as an Alpha8 texture (no mipmaps, clamped, bilinear), first
     // brought up to date with the page's pixels when they changed (which clears

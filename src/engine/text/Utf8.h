@@ -5,6 +5,7 @@
 //
 //   size_t pos = 0; while (pos < s.size()) { char32_t c = Utf8::Next(s, pos); ... }
 //   Utf8::Append(out, U'設');   Utf8::ToUtf32("Olá")   Utf8::FromUtf32(U"Olá")
+//   Utf8::Escaped("a\x1b[2Jb")  ->  "a\\x1B[2Jb"   (untrusted text made safe to print)
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -78,6 +79,38 @@ struct Utf8 {
         std::u32string out;
         out.reserve(s.size());
         for (size_t pos = 0; pos < s.size();) out += Next(s, pos);
+        return out;
+    }
+
+    // Text from untrusted input, fit for a message on a terminal: readable
+    // UTF-8 stays as it is; control characters (which a terminal obeys),
+    // bytes that are not UTF-8 and invisible format characters (zero widths,
+    // direction overrides, the byte-order mark) become \xNN per byte, and a
+    // backslash becomes \\ so an escape cannot be forged.
+    static std::string Escaped(std::string_view s) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        std::string out;
+        out.reserve(s.size());
+        for (size_t pos = 0; pos < s.size();) {
+            const size_t start = pos;
+            const char32_t cp = Next(s, pos);
+            const bool bad = cp == kReplacement && pos - start == 1;
+            const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+            const bool invisible = (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
+                                   (cp >= 0x2060 && cp <= 0x2069) || cp == 0xFEFF;
+            if (cp == '\\') {
+                out += "\\\\";
+            } else if (bad || control || invisible) {
+                for (size_t i = start; i < pos; ++i) {
+                    const auto b = static_cast<unsigned char>(s[i]);
+                    out += "\\x";
+                    out += kHex[b >> 4];
+                    out += kHex[b & 0xF];
+                }
+            } else {
+                out.append(s.substr(start, pos - start));
+            }
+        }
         return out;
     }
 

@@ -28,9 +28,6 @@ public:
     Canvas* RootCanvas();            // the topmost canvas above (this one when root)
     // Screen pixels per canvas unit (from the root canvas's scale).
     float ScaleFactor() const;
-    // The drawing order this canvas sorts by: its own order when root or
-    // overriding, else its parent canvas's.
-    int EffectiveSortingOrder() const;
     RectTransform& GetRectTransform() { return RectTransform::Add(GetNode()); }
 
     // Places a root canvas for a screen of width x height pixels.

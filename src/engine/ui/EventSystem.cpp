@@ -47,6 +47,7 @@ void EventSystem::Process() {
 
 void EventSystem::Process(const std::vector<Touch>& touches, float unscaledTime) {
     for (const Touch& t : touches) {
+        if (t.wheelPinch) continue;   // the wheel zooms the 3D view; it presses nothing
         PointerEventData& e = mPointers[t.fingerId];
         e.pointerId = t.fingerId;
         e.delta = t.phase == TouchPhase::Began ? Vector2{} : t.deltaPosition;
@@ -73,7 +74,7 @@ void EventSystem::Process(const std::vector<Touch>& touches, float unscaledTime)
     // Touches that vanished without an end (focus lost): release them.
     for (auto it = mPointers.begin(); it != mPointers.end();) {
         bool listed = false;
-        for (const Touch& t : touches) listed = listed || t.fingerId == it->first;
+        for (const Touch& t : touches) listed = listed || (t.fingerId == it->first && !t.wheelPinch);
         if (listed) {
             ++it;
         } else {

@@ -17,6 +17,8 @@
 //   touch ended   pointer up to the pressed element; click when the touch is
 //                 still over it and no drag began; end drag
 //   cancelled     as ended, without the click
+// The wheel's pinch fingers (Touch::wheelPinch) are skipped: they zoom the 3D
+// view and never press or click, wherever they land.
 // IsTouchOverUI answers for the 3D controls: whether the touch began over UI.
 #include <map>
 #include <vector>

@@ -103,12 +103,6 @@ float Canvas::ScaleFactor() const {
     return s > 0 ? s : 1.0f;
 }
 
-int Canvas::EffectiveSortingOrder() const {
-    if (IsRootCanvas() || overrideSorting) return sortingOrder;
-    const Canvas* parent = GetNode().Parent()->GetComponentInParent<Canvas>(true);
-    return parent ? parent->EffectiveSortingOrder() : sortingOrder;
-}
-
 void Canvas::FitToScreen(int width, int height) {
     RectTransform& rt = GetRectTransform();
     const CanvasScaler* scaler = GetNode().GetComponent<CanvasScaler>();

@@ -125,9 +125,6 @@ void LayoutRebuilder::RebuildDirtyLayouts() {
     }
 }
 
-bool LayoutRebuilder::IsRebuilding() { return State().rebuilding; }
-int LayoutRebuilder::PendingCount() { return static_cast<int>(State().dirty.size()); }
-
 // [SECTION] LayoutUtility
 
 namespace {

@@ -19,8 +19,6 @@ public:
     static void MarkLayoutForRebuild(RectTransform& rect);
     static void ForceRebuildLayoutImmediate(RectTransform& rect);
     static void RebuildDirtyLayouts();
-    static bool IsRebuilding();
-    static int PendingCount();   // layout roots waiting (tests)
 };
 
 }  // namespace kubrin

@@ -137,25 +137,6 @@ std::vector<Toggle*> ToggleGroup::ActiveToggles() const {
     return out;
 }
 
-Toggle* ToggleGroup::GetFirstActiveToggle() const {
-    const std::vector<Toggle*> on = ActiveToggles();
-    return on.empty() ? nullptr : on.front();
-}
-
-void ToggleGroup::SetAllTogglesOff(bool sendCallback) {
-    const bool old = allowSwitchOff;
-    allowSwitchOff = true;
-    const std::vector<Ref<Toggle>> members = mToggles;
-    for (const Ref<Toggle>& t : members) {
-        if (!t) continue;
-        if (sendCallback)
-            t->SetIsOn(false);
-        else
-            t->SetIsOnWithoutNotify(false);
-    }
-    allowSwitchOff = old;
-}
-
 void ToggleGroup::EnsureValidState() {
     std::erase_if(mToggles, [](const Ref<Toggle>& t) { return !t; });
     if (!allowSwitchOff && !AnyTogglesOn() && !mToggles.empty()) {

@@ -106,8 +106,6 @@ public:
     void NotifyToggleOn(Toggle& toggle, bool sendCallback = true);
     bool AnyTogglesOn() const;
     std::vector<Toggle*> ActiveToggles() const;
-    Toggle* GetFirstActiveToggle() const;
-    void SetAllTogglesOff(bool sendCallback = true);
     // Without allowSwitchOff and with nobody on, the first member is switched on.
     void EnsureValidState();
     const std::vector<Ref<Toggle>>& Toggles() const { return mToggles; }

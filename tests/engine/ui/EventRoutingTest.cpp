@@ -2,7 +2,10 @@
 // groups, with clicks, drags and "is this touch over UI".
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "UiFixture.h"
+#include "engine/platform/Screen.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 
@@ -142,12 +145,6 @@ TEST_F(EventRoutingTest, DragOnAButtonInAListScrollsInsteadOfClicking) {
     EXPECT_FALSE(scroll->IsDragging());
 }
 
-}  // namespace
-}  // namespace kubrin::test
-
-namespace kubrin::test {
-namespace {
-
 // A nested canvas that overrides sorting draws (and takes touches) by its
 // order, not by its place in the hierarchy; the back-most layer is first.
 TEST_F(EventRoutingTest, SortingOrderOverrideDecidesWhatIsOnTop) {
@@ -169,6 +166,46 @@ TEST_F(EventRoutingTest, SortingOrderOverrideDecidesWhatIsOnTop) {
         Tap(At(250, 0));
         EXPECT_EQ(clicks, c.clicks);
     }
+}
+
+// The wheel's pinch zooms the 3D view: wherever its fingers start or travel,
+// on a button or beside one, nothing is pressed or clicked and no finger
+// counts as over the UI (which would stop the 3D view from zooming).
+TEST_F(EventRoutingTest, WheelPinchNeverPressesTheUi) {
+    const float radius = Input::kPinchStartRadius * Screen::Density();
+    const Vector2 onFront = At(250, 0);
+    struct Case {
+        const char* name;
+        Vector2 cursor;
+        float notches;
+    };
+    const Case cases[] = {
+        {"cursor on a button, zoom in", onFront, 1},
+        {"cursor on a button, zoom out", onFront, -3},
+        {"left finger lands on a button", onFront + Vector2(radius, 0), 1},
+        {"right finger lands on a button", At(-150, 0) - Vector2(radius, 0), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clicks.clear();
+        Input::InjectWheel(c.notches, c.cursor);
+        int most = 0;
+        for (int frame = 0; frame < 120 && (frame == 0 || Input::TouchCount() > 0); ++frame) {
+            Input::Sample();
+            most = std::max(most, Input::TouchCount());
+            for (const Touch& t : Input::Touches()) {
+                EXPECT_TRUE(t.wheelPinch);
+                EXPECT_FALSE(Input::IsTouchOverUI(t)) << "frame " << frame;
+            }
+            EventSystem::Instance().Process();
+            EXPECT_FALSE(front->IsPressed() || back->IsPressed()) << "frame " << frame;
+        }
+        EXPECT_EQ(most, 2) << "the pinch ran";
+        EXPECT_EQ(Input::TouchCount(), 0) << "and ended";
+        EXPECT_EQ(clicks, "");
+    }
+    Tap(onFront);   // a real finger afterwards still clicks
+    EXPECT_EQ(clicks, "front;");
 }
 
 }  // namespace

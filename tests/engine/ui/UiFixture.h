@@ -13,6 +13,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 
 namespace kubrin::test {
@@ -23,6 +24,7 @@ protected:
     static constexpr int kHeight = 960;
 
     void SetUp() override {
+        RegisterUiComponents();
         mCanvas = Scene().CreateNode("Canvas");
         mCanvas->AddComponent<Canvas>();
         mCanvas->AddComponent<CanvasScaler>();

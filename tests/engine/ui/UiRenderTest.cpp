@@ -18,6 +18,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/text/Utf8.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 
 namespace kubrin {
@@ -27,6 +28,7 @@ namespace {
 TEST(UiRenderTest, SampleScreenLabelsHaveRealGlyphs) {
     if (!test::LoadFontOrNull("Font/DefaultBold")) GTEST_SKIP() << test::kFontSkipMessage;
     Engine engine;
+    RegisterUiComponents();
     Node* sample = NodeTemplate::Load("Dev/UiSample")->Instantiate(engine.GetScene());
     ASSERT_NE(sample, nullptr);
     int characters = 0;
@@ -54,6 +56,7 @@ TEST(UiRenderTest, SampleScreenLabelsPutInkOnScreen) {
     auto* camera = engine.GetScene().CreateNode("Camera")->AddComponent<Camera>();
     camera->SetClearFlags(CameraClearFlags::SolidColor);
     camera->SetBackgroundColor(Color::Black());
+    RegisterUiComponents();
     Node* sample = NodeTemplate::Load("Dev/UiSample")->Instantiate(engine.GetScene());
     ASSERT_NE(sample, nullptr);
     engine.StepFrames(3, 1.0f / 60.0f);

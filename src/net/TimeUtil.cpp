@@ -1,0 +1,33 @@
+#include "net/TimeUtil.h"
+
+namespace kubrin {
+
+int64_t TimeUtil::GetCurrentTimeStamp() {
+    return (DateTime::UtcNow().Ticks() - DateTime::UnixEpochTicks) / DateTime::TicksPerMillisecond;
+}
+
+int64_t TimeUtil::ConvertToTimeStamp(const DateTime& date) {
+    const int64_t ticks = date.Ticks() - DateTime::UnixEpochTicks;
+    // Whole milliseconds toward minus infinity, so dates before 1970 stay ordered.
+    return ticks / DateTime::TicksPerMillisecond - (ticks % DateTime::TicksPerMillisecond < 0);
+}
+
+int32_t TimeUtil::GetCalendarDaysOffset(const DateTime& a, const DateTime& b) {
+    return int32_t(a.Ticks() / DateTime::TicksPerDay - b.Ticks() / DateTime::TicksPerDay);
+}
+
+int32_t TimeUtil::GetDayHash(const DateTime& date) {
+    return (date.Year() << 9) | (date.Month() << 5) | date.Day();
+}
+
+std::string TimeUtil::GetFormatTimeStr(int64_t seconds) {
+    const int64_t hours = seconds / 3600, minutes = seconds % 3600 / 60, rest = seconds % 60;
+    std::string text;
+    if (hours != 0) text += std::to_string(hours) + "h ";
+    if (minutes != 0) text += std::to_string(minutes) + "m ";
+    if (rest != 0) text += std::to_string(rest) + "s";
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+}  // namespace kubrin
