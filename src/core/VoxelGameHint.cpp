@@ -358,7 +358,6 @@ bool VoxelGame::GetVoxelHint(Voxel* voxel, bool motionToTarget, bool hintEffect)
     // more faces as it does), and the coarse grid meets itself at the pitch
     // limits, the preset views and the refinement's centres.
     std::unordered_set<uint64_t> checked;
-    checked.reserve(4096);
     auto check = [&](float pitch, float yaw) {
         const uint64_t view = uint64_t{std::bit_cast<uint32_t>(pitch)} << 32 | std::bit_cast<uint32_t>(yaw);
         if (!checked.insert(view).second) return;
@@ -368,6 +367,7 @@ bool VoxelGame::GetVoxelHint(Voxel* voxel, bool motionToTarget, bool hintEffect)
     for (size_t i = 0; i < PresetHintPitch.size(); ++i) check(PresetHintPitch[i], PresetHintYaw[i]);
     bool found = r.totalVisibleProjectionArea > 0.0f;
     if (!found) {
+        checked.reserve(4096);   // a hint seen from a preset view needs none
         for (int pitchOffset = 0; pitchOffset <= 10; pitchOffset += 5) {
             for (int yawOffset = 0; yawOffset <= 10; yawOffset += 5) {
                 for (int u = -90; u <= 90; u += 15) {
