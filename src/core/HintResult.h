@@ -82,16 +82,14 @@ private:
         return static_cast<size_t>(((int64_t{z} - mLo[2]) * mSize[1] + (y - mLo[1])) * mSize[0] + (x - mLo[0]));
     }
     bool Inside(const int c[3]) const;
-    bool IsSet(const std::vector<uint64_t>& bits, const int c[3]) const {
-        const size_t i = At(c[0], c[1], c[2]);
-        return (bits[i >> 6] >> (i & 63)) & 1;
-    }
+    static bool IsSet(const std::vector<uint64_t>& bits, size_t i) { return (bits[i >> 6] >> (i & 63)) & 1; }
 
     std::vector<uint8_t> mFaces;        // per voxel index: bit k, face k looks into a cavity
     std::vector<uint64_t> mVoxelCells;    // one bit per cell of the box: a voxel's cell
     std::vector<uint64_t> mOutsideCells;  // one bit per cell of the box: joined to the outside
     int mLo[3] = {}, mHi[3] = {};       // the box, in cells (one empty layer around the voxels)
     int64_t mSize[3] = {};
+    int64_t mStride[3] = {};            // index steps along x, y and z
     bool mBuilt = false;
     uint32_t mResetSerial = 0;          // the game's reset it was built for
 };

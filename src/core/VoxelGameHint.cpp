@@ -70,6 +70,9 @@ void HintGrid::Update(const VoxelGameBase& game) {
         mHi[a] += 1;
         mSize[a] = int64_t{mHi[a]} - mLo[a] + 1;
     }
+    mStride[0] = 1;
+    mStride[1] = mSize[0];
+    mStride[2] = mSize[0] * mSize[1];
     const int64_t cellCount = mSize[0] * mSize[1] * mSize[2];
     if (cellCount > kMaxCells) return;
     enum : uint8_t { kEmpty = 0, kVoxel = 1, kOutside = 2 };
@@ -141,16 +144,18 @@ HintGrid::Walk HintGrid::FromFace(const Voxel& voxel, int face, const Vector3& f
     const float length = v.Magnitude();
     for (int a = 0; a < 3; ++a) cell[a] = static_cast<int>(std::floor(voxel.Origin[a])) + kStep[face][a];
     StartWalk(from, v, cell, step, tMax, tDelta);
-    if (!Inside(cell) || IsSet(mVoxelCells, cell)) return Walk::TooLong;
+    if (!Inside(cell)) return Walk::TooLong;
+    size_t index = At(cell[0], cell[1], cell[2]);
+    if (IsSet(mVoxelCells, index)) return Walk::TooLong;
     bool inVoxel = false;
     for (int n = 0; n < kMaxWalk; ++n) {
         const int a = tMax[0] < tMax[1] ? (tMax[0] < tMax[2] ? 0 : 2) : (tMax[1] < tMax[2] ? 1 : 2);
         const float t = tMax[a];
         if (t > 1.0f) return Walk::Clear;
-        int next[3] = {cell[0], cell[1], cell[2]};
-        next[a] += step[a];
-        if (!Inside(next)) return Walk::Clear;
-        if (inVoxel && IsSet(mOutsideCells, next) && std::fabs(v[a]) >= kMinCrossing * length) {
+        const int next = cell[a] + step[a];
+        if (next < mLo[a] || next > mHi[a]) return Walk::Clear;
+        const size_t nextIndex = index + static_cast<size_t>(step[a] * mStride[a]);
+        if (inVoxel && IsSet(mOutsideCells, nextIndex) && std::fabs(v[a]) >= kMinCrossing * length) {
             // The ray, coming from its origin, enters this voxel's cell from
             // an outside cell through the face between them, which a closed
             // shell has: it hits that face (or something before it). Only a
@@ -164,9 +169,10 @@ HintGrid::Walk HintGrid::FromFace(const Voxel& voxel, int face, const Vector3& f
             }
             if (inside) return Walk::Blocked;
         }
-        cell[a] = next[a];
+        cell[a] = next;
+        index = nextIndex;
         tMax[a] += tDelta[a];
-        inVoxel = IsSet(mVoxelCells, cell);
+        inVoxel = IsSet(mVoxelCells, index);
     }
     return Walk::TooLong;
 }
@@ -194,15 +200,17 @@ HintGrid::Walk HintGrid::FromOrigin(const Voxel& voxel, const Vector3& point, co
     const int own[3] = {static_cast<int>(std::floor(voxel.Origin[0])), static_cast<int>(std::floor(voxel.Origin[1])),
                         static_cast<int>(std::floor(voxel.Origin[2]))};
     const float length = v.Magnitude();
+    size_t index = At(cell[0], cell[1], cell[2]);
     for (int n = 0; n < kMaxWalk; ++n) {
         const int a = tMax[0] < tMax[1] ? (tMax[0] < tMax[2] ? 0 : 2) : (tMax[1] < tMax[2] ? 1 : 2);
         const float t = tMax[a];
         if (!(t < 1.0f)) return Walk::Clear;   // at the sample: nothing in between
         cell[a] += step[a];
         tMax[a] += tDelta[a];
-        if (!Inside(cell)) return Walk::Clear;
-        if (IsSet(mOutsideCells, cell)) continue;
-        if (!IsSet(mVoxelCells, cell)) return Walk::Unknown;   // rounding took the walk astray
+        if (cell[a] < mLo[a] || cell[a] > mHi[a]) return Walk::Clear;
+        index += static_cast<size_t>(step[a] * mStride[a]);
+        if (IsSet(mOutsideCells, index)) continue;
+        if (!IsSet(mVoxelCells, index)) return Walk::Unknown;   // rounding took the walk astray
         if (cell[0] == own[0] && cell[1] == own[1] && cell[2] == own[2]) return Walk::Clear;
         // Only a crossing well inside the face counts, so that the cast's
         // own rounding at the face's edges cannot tell otherwise.
@@ -350,7 +358,6 @@ bool VoxelGame::GetVoxelHint(Voxel* voxel, bool motionToTarget, bool hintEffect)
     // more faces as it does), and the coarse grid meets itself at the pitch
     // limits, the preset views and the refinement's centres.
     std::unordered_set<uint64_t> checked;
-    checked.reserve(4096);
     auto check = [&](float pitch, float yaw) {
         const uint64_t view = uint64_t{std::bit_cast<uint32_t>(pitch)} << 32 | std::bit_cast<uint32_t>(yaw);
         if (!checked.insert(view).second) return;
@@ -360,6 +367,7 @@ bool VoxelGame::GetVoxelHint(Voxel* voxel, bool motionToTarget, bool hintEffect)
     for (size_t i = 0; i < PresetHintPitch.size(); ++i) check(PresetHintPitch[i], PresetHintYaw[i]);
     bool found = r.totalVisibleProjectionArea > 0.0f;
     if (!found) {
+        checked.reserve(4096);   // a hint seen from a preset view needs none
         for (int pitchOffset = 0; pitchOffset <= 10; pitchOffset += 5) {
             for (int yawOffset = 0; yawOffset <= 10; yawOffset += 5) {
                 for (int u = -90; u <= 90; u += 15) {
