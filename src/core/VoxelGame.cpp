@@ -19,14 +19,14 @@
 #include "game/records/IntegerFileRecorder.h"
 #include "game/records/ModelRecord.h"
 #include "net/AppUtils.h"
+#include "player/SwitchSettings.h"
 
 namespace kubrin {
 
 namespace {
 
-// The vibration switch of the settings is on unless the player turned it
-// off; there is no settings store to ask yet, so it reads as on.
-bool VibrationSwitchOn() { return true; }
+// On unless the player turned vibration off in the settings.
+bool VibrationSwitchOn() { return SwitchSettings::GetSwitchState(SwitchSettings::VIBRATIONAL); }
 
 }  // namespace
 
@@ -162,6 +162,13 @@ void VoxelGame::OnTrackballSwipe(const Vector3& pos) {
 void VoxelGame::OnTrackballMotionStop(Trackball& trackball) {
     VoxelGameBase::OnTrackballMotionStop(trackball);
     CheckPoseChanged();
+}
+
+// A tap (never a swipe) on a voxel still to paint in another colour: the
+// current swatch shakes, so the player sees why nothing was painted.
+void VoxelGame::OnVoxelClick(Voxel* voxel) {
+    if (voxel == nullptr || voxel->Filled || mCurPalette == 0 || voxel->Palette == mCurPalette) return;
+    if (PalettesView* v = m_PalettesView.Get()) v->ShakeCurrent();
 }
 
 void VoxelGame::OnTrackballLongClick(const Vector3& Pos) {

@@ -100,6 +100,7 @@ public:
     bool SetPalette(int32_t palette, bool feedback) override;
     void OnGameCompleted() override;
     void OnTrackballLongClick(const Vector3& Pos) override;
+    void OnVoxelClick(Voxel* voxel) override;
     void Clear() override;
 
     // [SECTION] Run-time state

@@ -317,6 +317,9 @@ void VoxelPlayback::PrepareMeshNode(Node* voxelObject, float scaleFactor, const 
         if (auto shared = modelRenderer->SharedMaterial()) material = std::make_shared<Material>(*shared);
     if (!material) material = std::make_shared<Material>();
     if (!material->SetShader(kFilledShader)) Log::Warning(kLabel, std::string("shader ") + kFilledShader + " not found");
+    // The replay's own cubes are of side 2 (shown at half scale), the model's
+    // of side 1: the cube edges are drawn at the side the mesh has.
+    material->SetFloat("_VoxelSize", 1.0f / scaleFactor);
     renderer->SetSharedMaterial(material);
 
     if (voxelObject) {
@@ -460,6 +463,8 @@ void VoxelPlayback::Complete() {
     if (Node* node = m_MeshTransform.Get()) {
         if (auto* filter = node->GetComponent<MeshFilter>()) filter->SetSharedMesh(mVoxelMesh);
         node->SetLocalScale(node->LocalScale() * 2.0f);
+        if (auto* renderer = node->GetComponent<MeshRenderer>())
+            if (const std::shared_ptr<Material> material = renderer->SharedMaterial()) material->SetFloat("_VoxelSize", 1.0f);
     }
     Clear(true);
     mMesh = mVoxelMesh;
