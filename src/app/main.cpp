@@ -41,7 +41,7 @@ constexpr const char* kHelp =
     "  --headless          render offscreen (EGL) even when a display is available;\n"
     "                      chosen by itself when there is no display\n"
     "  --size WxH          window (or offscreen) size in pixels (default 540x960)\n"
-    "  --density D         pixels per density unit (default: width / 360)\n"
+    "  --density D         pixels per density unit (default: short side / 360)\n"
     "  --screenshot FILE   write the last frame as a PNG (with --frames)\n"
     "  --input-script FILE play timed input events from FILE (format in the README; a FILE\n"
     "                      not found as given is looked up in the shipped data/Dev/)\n"

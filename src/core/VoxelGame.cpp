@@ -12,6 +12,7 @@
 #include "core/Trackball.h"
 #include "core/VoxelPlayback.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/Backdrop.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Node.h"
@@ -45,6 +46,17 @@ void VoxelGame::Awake() {
 void VoxelGame::Start() {
     VoxelGameBase::Start();
     FitBackdrop(GetNode().FindDescendant("bg"), m_Camera.Get());
+    mFittedWidth = Screen::Width();
+    mFittedHeight = Screen::Height();
+}
+
+// A window resized while a model is open: the model is fitted to the new
+// view where the player left it, turned and zoomed as it was.
+void VoxelGame::LateUpdate() {
+    if (Screen::Width() == mFittedWidth && Screen::Height() == mFittedHeight) return;
+    mFittedWidth = Screen::Width();
+    mFittedHeight = Screen::Height();
+    if (mVoxelObject && mMesh) FitModel(true);
 }
 
 // [SECTION] Reset

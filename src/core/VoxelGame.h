@@ -125,6 +125,7 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void LateUpdate() override;
     // After every three-argument reset (opening, clear), once the progress is restored.
     virtual void OnModelReset() {}
     kubrin::OnPalettesViewItemClick PaletteClickHandler();
@@ -138,6 +139,7 @@ private:
     void ShowPaletteSwitcher(int32_t from, int32_t to);
 
     bool mRestoring = false;
+    int mFittedWidth = 0, mFittedHeight = 0;   // the screen the model was last fitted to
 };
 
 

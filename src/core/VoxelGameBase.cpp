@@ -166,7 +166,7 @@ void VoxelGameBase::TakeDecomposition(VoxelDecomposition&& built) {
     mVoxelMax = built.voxelMax;
 }
 
-void VoxelGameBase::FitModel() {
+void VoxelGameBase::FitModel(bool keepPose) {
     const Camera* camera = RequireOrthographicCamera();
     const Vector3 h = (mVoxelMax - mVoxelMin) / 2.0f;
     const float o = camera->OrthographicSize();
@@ -184,7 +184,7 @@ void VoxelGameBase::FitModel() {
 
     Trackball* trackball = m_Trackball.Get();
     if (trackball == nullptr) return;
-    trackball->Reset(mTargetTransform.Get());
+    if (!keepPose) trackball->Reset(mTargetTransform.Get());
     const float screenToWorld = 2.0f * o / H;
     trackball->SetScreenToWorld(screenToWorld);
     // The scale at which one voxel is m_NumberCellMaxScreenDP wide on screen.

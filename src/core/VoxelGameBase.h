@@ -146,11 +146,13 @@ protected:
     void Awake() override;
     void Start() override {}
     void OnDestroy() override;
+    // Fits the model into the view at the screen's size; keepPose: a refit
+    // after the window changed, the trackball's turn and zoom stay.
+    void FitModel(bool keepPose = false);
 
 private:
     // The voxel of this game's array that `voxel` points at, or null.
     Voxel* OwnVoxel(Voxel* voxel);
-    void FitModel();
     Camera* RequireOrthographicCamera() const;
     void TakeDecomposition(VoxelDecomposition&& built);
     // Writes `value(vertex)` to the second UV set over the voxel's vertex runs.
