@@ -56,7 +56,14 @@ void VoxelGame::LateUpdate() {
     if (Screen::Width() == mFittedWidth && Screen::Height() == mFittedHeight) return;
     mFittedWidth = Screen::Width();
     mFittedHeight = Screen::Height();
-    if (mVoxelObject && mMesh) FitModel(true);
+    // The density follows the window too (a phone turned keeps its own).
+    m_ScreenDensity = AppUtils::GetScreenDensity();
+    Trackball* trackball = m_Trackball.Get();
+    if (trackball != nullptr) trackball->SetTouchSlop(m_TouchSlopDP * m_ScreenDensity);
+    if (!mVoxelObject || !mMesh) return;
+    FitModel(true);
+    // Within the new largest zoom.
+    if (trackball != nullptr) trackball->SetScale(trackball->Scale());
 }
 
 // [SECTION] Reset

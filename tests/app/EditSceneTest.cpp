@@ -45,8 +45,9 @@ namespace {
 // connected, input injected as the platform reports it.
 class EditRun {
 public:
-    explicit EditRun(const CubeMesh& cubes) {
-        Screen::Reset();   // 540 x 960
+    explicit EditRun(const CubeMesh& cubes, int width = 540, int height = 960) {
+        Screen::Reset();
+        Screen::SetSize(width, height);
         AppUtils::SetHost(&host);
         RegisterUiComponents();
         RegisterCoreComponents();
@@ -271,6 +272,128 @@ TEST_F(EditSceneTest, TheWheelOverAnyControlOnlyZooms) {
             EXPECT_FALSE(run.Playback()->GetNode().ActiveSelf());
         }
     }
+}
+
+// [SECTION] Any window size
+
+struct NamedRect {
+    std::string name;
+    Rect rect;
+};
+
+// The scene's controls as the player sees them: the panels, every button,
+// the banner (shown here as a palette change shows it), the count and the strip.
+std::vector<NamedRect> ControlRects(EditRun& run) {
+    Scene& scene = run.frames.GetScene();
+    const std::string canvas = "/VoxelGameScene/VoxelGameCanvas/";
+    run.game->m_PaletteSwitcher->SetActive(true);
+    run.frames.Step();
+    std::vector<NamedRect> rects;
+    for (const char* name : {"Infos", "info_bg", "PaletteSwitcher", "RestCount", "PalettesView"})
+        rects.push_back({name, RectTransform::Of(scene.Find(canvas + name, true))->ScreenRect()});
+    Node* buttons = scene.Find(canvas + "Buttons", true);
+    for (int i = 0; i < buttons->ChildCount(); ++i)
+        rects.push_back({buttons->GetChild(i)->Name(), RectTransform::Of(buttons->GetChild(i))->ScreenRect()});
+    run.game->m_PaletteSwitcher->SetActive(false);
+    return rects;
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The corners of a unit quad or of the model's bounds, on the screen.
+std::vector<Vector3> ScreenCorners(const Camera& camera, const Matrix4x4& toWorld, Vector3 min, Vector3 max) {
+    std::vector<Vector3> out;
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 p(i & 1 ? max.x : min.x, i & 2 ? max.y : min.y, i & 4 ? max.z : min.z);
+        out.push_back(camera.WorldToScreenPoint(toWorld.MultiplyPoint(p)));
+    }
+    return out;
+}
+
+// Every control inside the window and clear of the others; the background
+// covers the window; the whole model is in view, clear of the strip and the count.
+void ExpectLaidOut(EditRun& run, int width, int height) {
+    const std::vector<NamedRect> rects = ControlRects(run);
+    const Rect screen(0, 0, static_cast<float>(width), static_cast<float>(height));
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const Rect& r = rects[i].rect;
+        EXPECT_TRUE(r.width > 0 && r.height > 0 && r.x >= -0.5f && r.y >= -0.5f && r.x + r.width <= width + 0.5f &&
+                    r.y + r.height <= height + 0.5f)
+            << rects[i].name << " leaves the window: " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+        for (size_t j = i + 1; j < rects.size(); ++j)
+            EXPECT_FALSE(Overlap(r, rects[j].rect)) << rects[i].name << " overlaps " << rects[j].name;
+    }
+    const Camera& camera = *run.game->m_Camera.Get();
+    Node* bg = run.game->GetNode().FindDescendant("bg");
+    float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+    for (const Vector3& p : ScreenCorners(camera, bg->LocalToWorldMatrix(), Vector3(-0.5f, -0.5f, 0), Vector3(0.5f, 0.5f, 0))) {
+        left = std::min(left, p.x), right = std::max(right, p.x), bottom = std::min(bottom, p.y), top = std::max(top, p.y);
+    }
+    EXPECT_LE(left, 0.0f);
+    EXPECT_GE(right, static_cast<float>(width));
+    EXPECT_LE(bottom, 0.0f);
+    EXPECT_GE(top, static_cast<float>(height));
+
+    float low = 1e9f;
+    for (const Vector3& p : ScreenCorners(camera, run.game->mVoxelObject->LocalToWorldMatrix(), run.game->mVoxelMin,
+                                          run.game->mVoxelMax)) {
+        EXPECT_TRUE(p.x >= 0 && p.x <= width && p.y >= 0 && p.y <= height) << "model corner at " << p.x << "," << p.y;
+        low = std::min(low, p.y);
+    }
+    for (const NamedRect& r : rects) {
+        if (r.name == "RestCount" || r.name == "PalettesView") {
+            EXPECT_LE(r.rect.y + r.rect.height, low) << r.name << " covers the model";
+        }
+    }
+}
+
+struct WindowSize {
+    int width, height;
+};
+const WindowSize kWindowSizes[] = {{320, 480}, {480, 320}, {540, 960}, {720, 1280}, {1280, 720}, {1024, 768},
+                                   {768, 1024}, {320, 1440}, {2560, 480}, {2560, 1440}, {1440, 2560}, {1920, 1080}};
+
+TEST_F(EditSceneTest, EveryWindowSizeLaysTheSceneOutClearOfItself) {
+    for (const WindowSize& size : kWindowSizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        EditRun run(test::Wall(12, 16, 9), size.width, size.height);   // nine colours: the strip scrolls on small screens
+        ExpectLaidOut(run, size.width, size.height);
+    }
+}
+
+// A window resized at run time: the layout, the background and the model's
+// fit follow at once, and the model keeps its turn and zoom.
+TEST_F(EditSceneTest, AResizedWindowRefitsWhereThePlayerLeftIt) {
+    const WindowSize sizes[] = {{1280, 720}, {320, 480}, {2560, 1440}};
+    std::vector<float> fresh;   // the fit of a run started at each size
+    for (const WindowSize& size : sizes) fresh.push_back(EditRun(SmallModel(), size.width, size.height).game->mVoxelBaseScale);
+
+    EditRun run(SmallModel());
+    run.Zoom(4);
+    run.game->m_Trackball->SetRotation(-20.0f, 30.0f);
+    run.frames.Steps(2);
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        const WindowSize& size = sizes[i];
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const float before = run.game->m_Trackball->Scale();
+        Screen::SetSize(size.width, size.height);
+        run.frames.Steps(2);
+        EXPECT_FLOAT_EQ(run.game->m_Trackball->Scale(), std::min(before, run.game->MaxScale()))
+            << "the zoom stays, within the smaller screen's limit";
+        EXPECT_FLOAT_EQ(run.game->m_Trackball->Pitch(), -20.0f);
+        EXPECT_FLOAT_EQ(run.game->m_Trackball->Yaw(), 30.0f);
+        EXPECT_FLOAT_EQ(run.game->mVoxelBaseScale, fresh[i]) << "fitted as a run started at this size";
+        run.game->m_Trackball->SetScale(1.0f);
+        run.game->m_Trackball->SetRotation(-15.0f, -45.0f);
+        run.frames.Steps(2);
+        ExpectLaidOut(run, size.width, size.height);
+        run.Zoom(4);
+        run.game->m_Trackball->SetRotation(-20.0f, 30.0f);
+        run.frames.Steps(2);
+    }
+    Screen::Reset();
 }
 
 TEST_F(EditSceneTest, NodeNamesOfModels) {
