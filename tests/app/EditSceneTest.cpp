@@ -12,6 +12,7 @@
 #include "core/CoreComponents.h"
 #include "core/CubeMesh.h"
 #include "core/HintEffect.h"
+#include "core/PaletteItem.h"
 #include "core/PalettesView.h"
 #include "core/TrackballHarness.h"
 #include "core/VoxelGame.h"
@@ -272,6 +273,75 @@ TEST_F(EditSceneTest, TheWheelOverAnyControlOnlyZooms) {
             EXPECT_FALSE(run.Playback()->GetNode().ActiveSelf());
         }
     }
+}
+
+// Replay on a model still to finish shows what was painted, then (when it
+// ends, or on Replay again) the same model opens again to paint on.
+TEST_F(EditSceneTest, ReplayOfAnUnfinishedModelReturnsToPaintingIt) {
+    struct Case {
+        const char* name;
+        bool pressAgain;
+    };
+    for (const Case c : {Case{"the replay ends", false}, Case{"Replay pressed again", true}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(mDir / "FilledVoxels");
+        ModelRecordManager::Destroy();
+        EditRun run(SmallModel());
+        EditVoxelGame& game = *run.game;
+        Node* model = game.mVoxelObject.Get();
+        run.Zoom(4);
+        const std::vector<int32_t> palette1 = game.mPaletteVoxels[1];
+        for (size_t i = 0; i < 3; ++i) run.Tap(run.ScreenPointOf(game.mVoxels[static_cast<size_t>(palette1[i])]));
+        ASSERT_EQ(game.mTotalRestCount, 17);
+
+        const std::string replay = "/VoxelGameScene/VoxelGameCanvas/Buttons/button_replay";
+        run.Tap(run.CentreOf(replay));
+        EXPECT_FALSE(game.GetNode().ActiveSelf());
+        ASSERT_TRUE(run.Playback()->GetNode().ActiveSelf());
+        EXPECT_EQ(run.Playback()->VoxelCount(), 3) << "what was painted replays";
+        if (c.pressAgain) {
+            run.frames.Steps(30);
+            run.Tap(run.CentreOf(replay));
+        } else {
+            run.frames.Steps(11 * 60);
+        }
+        EXPECT_TRUE(game.GetNode().ActiveSelf()) << "back to painting";
+        EXPECT_FALSE(run.Playback()->GetNode().ActiveSelf());
+        EXPECT_EQ(game.mVoxelObject.Get(), model) << "the same model";
+        EXPECT_TRUE(model->ActiveSelf());
+        EXPECT_EQ(game.mTotalRestCount, 17) << "with its progress";
+        EXPECT_EQ(game.mCurPalette, 1);
+
+        // Painting goes on, and is kept.
+        run.Zoom(4);
+        const Voxel& next = game.mVoxels[static_cast<size_t>(game.mPaletteVoxels[1][0])];
+        ASSERT_FALSE(next.Filled);
+        run.Tap(run.ScreenPointOf(next));
+        EXPECT_TRUE(next.Filled);
+        EXPECT_EQ(game.mTotalRestCount, 16);
+        EXPECT_EQ(FileItems().size(), 4u);
+        run.frames.Steps(11 * 60);
+        EXPECT_TRUE(game.GetNode().ActiveSelf()) << "the old replay's end does not come back";
+    }
+}
+
+// A tap on a voxel of another colour shakes the current swatch and paints
+// nothing; a tap on one of its own colour paints without a shake.
+TEST_F(EditSceneTest, AWrongTapShakesTheCurrentSwatch) {
+    EditRun run(SmallModel());
+    EditVoxelGame& game = *run.game;
+    run.Zoom(4);
+    PaletteItem* current = game.m_PalettesView->GetItem(1);
+    const Voxel& own = game.mVoxels[static_cast<size_t>(game.mPaletteVoxels[1][0])];
+    run.Tap(run.ScreenPointOf(own));
+    EXPECT_TRUE(own.Filled);
+    EXPECT_FALSE(current->IsShaking());
+
+    const Voxel& other = game.mVoxels[static_cast<size_t>(game.mPaletteVoxels[2][0])];
+    run.Tap(run.ScreenPointOf(other));
+    EXPECT_FALSE(other.Filled);
+    EXPECT_TRUE(current->IsShaking());
+    EXPECT_FALSE(game.m_PalettesView->GetItem(2)->IsShaking());
 }
 
 // [SECTION] Any window size
