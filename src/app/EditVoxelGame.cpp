@@ -76,7 +76,12 @@ void EditVoxelGame::OnSelectedModel(int delta) {
             else passedActive = true;
         }
     }
-    if (selected < 0) selected = count / 2;
+    if (selected < 0) {
+        bool any = false;
+        for (int i = 0; i < count; ++i) any = any || named(i);
+        if (!any) return;   // nothing to play: the scene says so
+        selected = count / 2;
+    }
     mFirstTimeToSelectModel = false;
 
     for (int i = 0; i < count; ++i)
@@ -125,6 +130,7 @@ void EditVoxelGame::OnReplayButton() {
         ReturnFromReplay();
         return;
     }
+    if (!mVoxelObject) return;   // no model open: nothing was painted
     VoxelPlayback* playback = m_VoxelPlayback.Get();
     // A finished model (or one whose replay shows already) replays as its completion does.
     if (playback == nullptr || mTotalRestCount == 0 || !GetNode().ActiveSelf()) {

@@ -2,11 +2,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "GameProcess.h"
 #include "app/EditScene.h"
 #include "app/EditVoxelGame.h"
 #include "core/CoreComponents.h"
@@ -28,6 +31,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 #include "game/records/IntegerFileRecorder.h"
@@ -46,7 +50,18 @@ namespace {
 // connected, input injected as the platform reports it.
 class EditRun {
 public:
-    explicit EditRun(const CubeMesh& cubes, int width = 540, int height = 960) {
+    explicit EditRun(const CubeMesh& cubes, int width = 540, int height = 960)
+        : EditRun({[&cubes](Node* parent) {
+                      Node* node = parent->GetScene().CreateNode("7", parent);
+                      node->AddComponent<MeshFilter>(test::MakeMesh(cubes));
+                      auto material = std::make_shared<Material>();
+                      material->SetTexture("_MainTex", test::MakePalette(cubes));
+                      node->AddComponent<MeshRenderer>(material);
+                      return node;
+                  }},
+                  "the test model", width, height) {}
+    EditRun(const std::vector<EditScene::ModelMaker>& models, const std::string& where, int width = 540,
+            int height = 960) {
         Screen::Reset();
         Screen::SetSize(width, height);
         AppUtils::SetHost(&host);
@@ -54,15 +69,7 @@ public:
         RegisterCoreComponents();
         UiSystem::Instance().Connect(frames.GetEngine());
         std::string error;
-        const EditScene::ModelMaker model = [&cubes](Node* parent) {
-            Node* node = parent->GetScene().CreateNode("7", parent);
-            node->AddComponent<MeshFilter>(test::MakeMesh(cubes));
-            auto material = std::make_shared<Material>();
-            material->SetTexture("_MainTex", test::MakePalette(cubes));
-            node->AddComponent<MeshRenderer>(material);
-            return node;
-        };
-        if (!EditScene::Open(frames.GetEngine(), {model}, error)) ADD_FAILURE() << error;
+        if (!EditScene::Open(frames.GetEngine(), models, error, &noModel, where)) ADD_FAILURE() << error;
         frames.Step();   // the first frame: the scene starts and shows the model
         game = frames.GetScene().Find("/VoxelGameScene/VoxelGame", true)->GetComponent<EditVoxelGame>();
     }
@@ -104,6 +111,7 @@ public:
     RecordingHost host;
     FrameHarness frames;
     EditVoxelGame* game = nullptr;
+    std::string noModel;   // why no model could be opened, if none could
 };
 
 class EditSceneTest : public ::testing::Test {
@@ -342,6 +350,64 @@ TEST_F(EditSceneTest, AWrongTapShakesTheCurrentSwatch) {
     EXPECT_FALSE(other.Filled);
     EXPECT_TRUE(current->IsShaking());
     EXPECT_FALSE(game.m_PalettesView->GetItem(2)->IsShaking());
+}
+
+// A folder with nothing to play says so on screen and in the log, with the
+// reason; the scene's buttons then do nothing harmful.
+TEST_F(EditSceneTest, NoPlayableModelSaysWhyOnScreenAndInTheLog) {
+    struct Case {
+        const char* name;
+        std::vector<EditScene::ModelMaker> models;
+        std::vector<std::string> says;
+    };
+    const std::vector<Case> cases = {
+        {"no model file", {}, {"DIR holds no playable model: it has no .bundle, .vox or .kvox file"}},
+        {"no file opens",
+         {{"broken.vox", [](Node*) -> Node* { throw std::runtime_error("DIR/broken.vox: file is truncated"); }},
+          {"odd.bundle", [](Node*) -> Node* { throw std::runtime_error("not a readable zip archive"); }},
+          {"empty.kvox", [](Node*) -> Node* { return nullptr; }}},
+         {"DIR holds no playable model: 3 model files, none of which could be opened", "\nDIR/broken.vox: file is truncated",
+          "\nodd.bundle: not a readable zip archive", "\nempty.kvox: it makes no model"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditRun run(c.models, "DIR");
+        for (const std::string& text : c.says) EXPECT_NE(run.noModel.find(text), std::string::npos) << run.noModel;
+        EXPECT_TRUE(run.quiet.Contains(run.noModel)) << "in the log";
+        Node* message = run.frames.GetScene().Find(EditScene::MESSAGE_PATH, true);
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->ActiveInHierarchy());
+        EXPECT_EQ(message->GetComponentInChildren<Text>(true)->GetText(), run.noModel) << "on screen";
+        EXPECT_EQ(run.game->mVoxelObject.Get(), nullptr);
+
+        Node* buttons = run.frames.GetScene().Find("/VoxelGameScene/VoxelGameCanvas/Buttons", true);
+        for (int i = 0; i < buttons->ChildCount(); ++i) run.Tap(run.CentreOf("/VoxelGameScene/VoxelGameCanvas/Buttons/" +
+                                                                             buttons->GetChild(i)->Name()));
+        run.frames.Steps(60);
+        EXPECT_TRUE(message->ActiveInHierarchy());
+    }
+    {
+        EditRun run(SmallModel());
+        EXPECT_TRUE(run.noModel.empty());
+        EXPECT_FALSE(run.frames.GetScene().Find(EditScene::MESSAGE_PATH, true)->ActiveSelf());
+    }
+}
+
+// The program itself: a counted run of such a folder fails, naming it.
+TEST_F(EditSceneTest, ACountedRunOfAFolderWithNoPlayableModelFails) {
+    const std::filesystem::path models = mDir / "models";
+    std::filesystem::create_directories(models);
+    {
+        std::ofstream(models / "broken.vox") << "not a model";
+    }
+    const kubrin::testing::GameRun run = kubrin::testing::RunGame(
+        {KUBRIN_BINARY, "--edit", models.string(), "--headless", "--frames", "3", "--quiet", "--data-dir",
+         (mDir / "data").string(), "--cache-dir", (mDir / "cache").string()});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(models.string() + " holds no playable model: its one model file could not be opened"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("broken.vox"), std::string::npos) << run.output;
 }
 
 // [SECTION] Any window size
