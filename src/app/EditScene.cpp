@@ -94,9 +94,16 @@ std::vector<EditScene::ModelMaker> EditScene::ModelsOfFolder(const fs::path& dir
             pack::PackOptions options;
             options.outDir = Paths::TemporaryCachePath() / "edit-models";
             options.id = PackIdOf(file);
+            // Imported art often carries colours no eye tells apart; kubrin-pack
+            // leaves them to its explicit --reduce-colours.
+            options.mergeNearColours = true;
             const pack::PackSummary summary = pack::Packer(options).PackFile(file);
             if (!summary.ok) throw std::runtime_error(summary.error);
             Log::Info(kLabel, summary.Line());
+            if (summary.mergedColours > 0)
+                Log::Info(kLabel, file.filename().string() + ": merged " + std::to_string(summary.mergedColours) +
+                                      (summary.mergedColours == 1 ? " colour" : " colours") +
+                                      " closer than a just-noticeable difference (CIE76 delta E below 2.3)");
             return InstantiateFromBundle(summary.bundle, summary.id, parent);
         }});
     }
