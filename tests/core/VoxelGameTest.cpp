@@ -14,6 +14,7 @@
 #include "game/records/IntegerFileRecorder.h"
 #include "game/records/ModelRecord.h"
 #include "game/records/ModelRecordManager.h"
+#include "player/SwitchSettings.h"
 #include "VoxelScene.h"
 
 using namespace kubrin;
@@ -443,15 +444,23 @@ TEST_F(VoxelGameTest, BetterHintResultsCompareCountThenAreaThenTotal) {
     }
 }
 
-TEST_F(VoxelGameTest, ALongPressVibrates) {
+// A long press vibrates unless the player turned vibration off in the settings.
+TEST_F(VoxelGameTest, ALongPressVibratesWhenTheSwitchIsOn) {
     Open(Wall(24, 3, 1));
-    FrameHarness::Down(1, Vector2(270, 480));
-    s->frames.Steps(30);   // 0.5 s
-    FrameHarness::Up(1, Vector2(270, 480));
-    s->frames.Steps(2);
-    const auto calls = s->host.Named("Vibrate");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].args, std::vector<std::string>{"20"});
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "switch on" : "switch off");
+        SwitchSettings::SetSwitchState(SwitchSettings::VIBRATIONAL, on);
+        s->host.Clear();
+        FrameHarness::Down(1, Vector2(270, 480));
+        s->frames.Steps(30);   // 0.5 s
+        FrameHarness::Up(1, Vector2(270, 480));
+        s->frames.Steps(2);
+        const auto calls = s->host.Named("Vibrate");
+        ASSERT_EQ(calls.size(), on ? 1u : 0u);
+        if (on) {
+            EXPECT_EQ(calls[0].args, std::vector<std::string>{"20"});
+        }
+    }
 }
 
 }  // namespace
