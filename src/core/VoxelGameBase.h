@@ -110,6 +110,12 @@ public:
     void OnTrackballTransform(Trackball& trackball) override {}
     void OnTrackballMotionStop(Trackball& trackball) override {}
 
+    // The model's fitted scale per unit of orthographic size for a model of
+    // half extent `half` on a screen of this aspect (width / height): three
+    // quarters of the view's width across its turning circle, half its
+    // height tall. The replay refits by the same rule.
+    static float FitScalePerViewSize(const Vector3& half, float aspect);
+
     // [SECTION] Properties: the trackball's (1, 1 and the scene's slop without one)
     float ScreenToWorld() const;   // world units per screen pixel
     float MaxScale() const;

@@ -532,6 +532,39 @@ TEST_F(EditSceneTest, AResizedWindowRefitsWhereThePlayerLeftIt) {
     Screen::Reset();
 }
 
+// The finished model shown by the replay follows a resize too: in view,
+// on a background that covers the window.
+TEST_F(EditSceneTest, TheReplayFollowsAResize) {
+    EditRun run(test::Wall(16, 4, 2));   // wide: in a narrow window its width decides the fit
+    run.Tap(run.CentreOf("/VoxelGameScene/VoxelGameCanvas/Buttons/button_fill_all"));
+    run.frames.Steps(11 * 60);
+    VoxelPlayback* playback = run.Playback();
+    ASSERT_TRUE(playback->GetNode().ActiveSelf());
+    Node* mesh = run.frames.GetScene().Find("/VoxelGameScene/VoxelPlayback/Target/Mesh", true);
+    Node* bg = run.frames.GetScene().Find("/VoxelGameScene/VoxelPlayback/bg", true);
+    const Camera& camera = *run.game->m_Camera.Get();
+    for (const WindowSize& size : {WindowSize{1280, 720}, WindowSize{320, 1440}, WindowSize{2560, 480},
+                                   WindowSize{540, 960}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        Screen::SetSize(size.width, size.height);
+        run.frames.Steps(2);
+        const Bounds bounds = mesh->GetComponent<MeshFilter>()->SharedMesh()->GetBounds();
+        float left = 1e9f, right = -1e9f;
+        for (const Vector3& p : ScreenCorners(camera, mesh->LocalToWorldMatrix(), bounds.Min(), bounds.Max())) {
+            EXPECT_TRUE(p.x >= 0 && p.x <= size.width && p.y >= 0 && p.y <= size.height)
+                << "model corner at " << p.x << "," << p.y;
+            left = std::min(left, p.x), right = std::max(right, p.x);
+        }
+        EXPECT_GT(right - left, 0.5f * size.width * (size.width < size.height ? 1.0f : 0.0f)) << "and not shrunk away";
+        float bl = 1e9f, br = -1e9f, bb = 1e9f, bt = -1e9f;
+        for (const Vector3& p : ScreenCorners(camera, bg->LocalToWorldMatrix(), Vector3(-0.5f, -0.5f, 0), Vector3(0.5f, 0.5f, 0))) {
+            bl = std::min(bl, p.x), br = std::max(br, p.x), bb = std::min(bb, p.y), bt = std::max(bt, p.y);
+        }
+        EXPECT_TRUE(bl <= 0 && br >= size.width && bb <= 0 && bt >= size.height) << "the replay's background covers it";
+    }
+    Screen::Reset();
+}
+
 TEST_F(EditSceneTest, NodeNamesOfModels) {
     EXPECT_EQ(EditScene::NodeNameOf("1001.cat"), "1001");
     EXPECT_EQ(EditScene::NodeNameOf("1.teapot"), "teapot");
