@@ -46,8 +46,6 @@ void VoxelGame::Awake() {
 void VoxelGame::Start() {
     VoxelGameBase::Start();
     FitBackdrop(GetNode().FindDescendant("bg"), m_Camera.Get());
-    mFittedWidth = Screen::Width();
-    mFittedHeight = Screen::Height();
 }
 
 // A window resized while a model is open: the model is fitted to the new
@@ -62,6 +60,7 @@ void VoxelGame::LateUpdate() {
     if (trackball != nullptr) trackball->SetTouchSlop(m_TouchSlopDP * m_ScreenDensity);
     if (!mVoxelObject || !mMesh) return;
     FitModel(true);
+    ApplyAuthoredScale();
     // Within the new largest zoom.
     if (trackball != nullptr) trackball->SetScale(trackball->Scale());
 }
@@ -81,6 +80,8 @@ void VoxelGame::ResetGame(Node* voxelObject, Node* targetTransform) {
 
 void VoxelGame::ResetGame(Node* voxelObject, Node* targetTransform, kubrin::OnPalettesViewItemClick onClick) {
     VoxelGameBase::ResetGame(voxelObject, targetTransform);
+    mFittedWidth = Screen::Width();   // what the reset fitted the model to
+    mFittedHeight = Screen::Height();
     const int32_t voxelCount = static_cast<int32_t>(mVoxels.size());
     if (Record && Record->voxelTotal <= 0) {
         Record->voxelTotal = voxelCount;
@@ -118,19 +119,29 @@ void VoxelGame::ResetGame(Node* voxelObject, Node* targetTransform, kubrin::OnPa
     if (info != nullptr) {
         mInitPitch = info->m_Pitch;
         mInitYaw = info->m_Yaw;
+        mInitPos = Vector3(info->m_PosX, info->m_PosY, 0.0f);
+    }
+    ApplyAuthoredScale();
+    if (trackball != nullptr) trackball->ResetTransfrom(info);
+    OnModelReset();
+}
+
+// The model's authored scale on top of its fit, and the happy-hour effect on
+// the model's transform: after every fit (a reset, a resized window).
+void VoxelGame::ApplyAuthoredScale() {
+    Node* voxelObject = mVoxelObject.Get();
+    if (voxelObject == nullptr) return;
+    if (const ModelInfo* info = voxelObject->GetComponent<ModelInfo>()) {
+        Trackball* trackball = m_Trackball.Get();
         if (trackball != nullptr && info->m_Scale > 0.0f) trackball->SetMaxScale(trackball->MaxScale() / info->m_Scale);
         mVoxelBaseScale *= info->m_Scale;
         voxelObject->SetLocalScale(Vector3(mVoxelBaseScale, mVoxelBaseScale, mVoxelBaseScale));
-        mInitPos = Vector3(info->m_PosX, info->m_PosY, 0.0f);
     }
-    if (trackball != nullptr) trackball->ResetTransfrom(info);
-
     if (Node* effect = m_HappyTimeFillEffectObj.Get()) {
         effect->SetLocalPosition(voxelObject->LocalPosition());
         effect->SetLocalRotation(voxelObject->LocalRotation());
         effect->SetLocalScale(voxelObject->LocalScale());
     }
-    OnModelReset();
 }
 
 

@@ -137,6 +137,7 @@ private:
     void AppendTouchedVoxels();
     void StopHintEffect();
     void ShowPaletteSwitcher(int32_t from, int32_t to);
+    void ApplyAuthoredScale();
 
     bool mRestoring = false;
     int mFittedWidth = 0, mFittedHeight = 0;   // the screen the model was last fitted to

@@ -7,6 +7,7 @@
 #include "core/HintEffect.h"
 #include "core/ModelInfo.h"
 #include "core/VoxelGame.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/Mesh.h"
 #include "engine/runtime/Log.h"
 #include "engine/ui/Text.h"
@@ -200,6 +201,19 @@ TEST_F(VoxelGameTest, TheAuthoredPoseAndScale) {
     EXPECT_FLOAT_EQ(s->trackball->Yaw(), 30.0f);
     EXPECT_FLOAT_EQ(s->target->LocalPosition().x, 0.5f);
     EXPECT_FLOAT_EQ(s->target->LocalPosition().y, -0.25f);
+
+    // A window resized and back: refitted, the authored scale holds, and the pose stays.
+    const int width = Screen::Width(), height = Screen::Height();
+    Screen::SetSize(1280, 720);
+    s->frames.Step();
+    EXPECT_GT(game->mVoxelBaseScale, baseScale * 2.0f) << "a wide window has room for more of the wide wall";
+    Screen::SetSize(width, height);
+    s->frames.Step();
+    EXPECT_FLOAT_EQ(s->trackball->MaxScale(), maxScale / 2.0f);
+    EXPECT_FLOAT_EQ(game->mVoxelBaseScale, baseScale * 2.0f);
+    EXPECT_FLOAT_EQ(model->LocalScale().x, baseScale * 2.0f);
+    EXPECT_FLOAT_EQ(s->trackball->Pitch(), 10.0f);
+    EXPECT_FLOAT_EQ(s->trackball->Yaw(), 30.0f);
 }
 
 TEST_F(VoxelGameTest, PoseCheckTellsWhetherTheModelIsInItsInitialPose) {
