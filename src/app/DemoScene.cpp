@@ -130,7 +130,10 @@ private:
     void Apply() {
         if (!model || !camera) return;
         model->SetLocalRotation(Quaternion::Euler(pitch, 0, 0) * Quaternion::Euler(0, yaw, 0));
-        camera->SetOrthographicSize(10.5f / scale);
+        // The island is framed for a 9:16 portrait view; a narrower one
+        // widens the view so the island still fits across.
+        const float aspect = float(std::max(1, Screen::Width())) / float(std::max(1, Screen::Height()));
+        camera->SetOrthographicSize(10.5f / scale * std::max(1.0f, (9.0f / 16.0f) / aspect));
         const float enlarge = std::clamp((scale - 1.0f) / 0.2f, 0.0f, 1.0f);
         if (material) material->SetFloat("_ModelEnlarge", enlarge);
     }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +20,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/NodeTemplate.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Text.h"
 
 namespace kubrin {
 
@@ -30,27 +32,16 @@ constexpr const char* kLabel = "EditScene";
 
 // A model's template from its bundle, instantiated under `parent` and named
 // after the model, so its filled-voxel file keeps the same name every run.
+// Throws with the reason when the bundle cannot give one.
 Node* InstantiateFromBundle(const fs::path& path, const std::string& id, Node* parent) {
     std::string error;
     const std::shared_ptr<Bundle> bundle = Bundle::Open(path, &error);
-    if (!bundle) {
-        Log::Warning(kLabel, "skipped " + path.string() + ": " + error);
-        return nullptr;
-    }
+    if (!bundle) throw std::runtime_error(error);
     const std::string entry = pack::ModelTemplateEntry(id);
     const std::shared_ptr<const NodeTemplate> model = bundle->LoadTemplate(entry, &error);
-    if (!model) {
-        Log::Warning(kLabel, "skipped " + path.string() + ": " + error);
-        return nullptr;
-    }
-    Node* node = nullptr;
-    try {
-        node = model->Instantiate(parent);
-    } catch (const std::exception& e) {
-        Log::Warning(kLabel, "skipped " + path.string() + ": " + e.what());
-        return nullptr;
-    }
-    if (node == nullptr) return nullptr;
+    if (!model) throw std::runtime_error(error);
+    Node* node = model->Instantiate(parent);
+    if (node == nullptr) throw std::runtime_error(entry + " makes no node");
     node->SetName(EditScene::NodeNameOf(id));
     // The instance holds its meshes and textures; the archive can go.
     bundle->Unload(false);
@@ -94,22 +85,27 @@ std::vector<EditScene::ModelMaker> EditScene::ModelsOfFolder(const fs::path& dir
     for (const fs::path& file : files) {
         if (file.extension() == ".bundle") {
             const std::string id = file.stem().string();   // "<id>.bundle"
-            makers.push_back([file, id](Node* parent) { return InstantiateFromBundle(file, id, parent); });
+            makers.push_back({file.filename().string(),
+                              [file, id](Node* parent) { return InstantiateFromBundle(file, id, parent); }});
             continue;
         }
-        makers.push_back([file](Node* parent) -> Node* {
+        makers.push_back({file.filename().string(), [file](Node* parent) -> Node* {
             // Packed into the cache on the fly, as the shipped bundles are made.
             pack::PackOptions options;
             options.outDir = Paths::TemporaryCachePath() / "edit-models";
             options.id = PackIdOf(file);
+            // Imported art often carries colours no eye tells apart; kubrin-pack
+            // leaves them to its explicit --reduce-colours.
+            options.mergeNearColours = true;
             const pack::PackSummary summary = pack::Packer(options).PackFile(file);
-            if (!summary.ok) {
-                Log::Warning(kLabel, "skipped " + file.string() + ": " + summary.error);
-                return nullptr;
-            }
+            if (!summary.ok) throw std::runtime_error(summary.error);
             Log::Info(kLabel, summary.Line());
+            if (summary.mergedColours > 0)
+                Log::Info(kLabel, file.filename().string() + ": merged " + std::to_string(summary.mergedColours) +
+                                      (summary.mergedColours == 1 ? " colour" : " colours") +
+                                      " closer than a just-noticeable difference (CIE76 delta E below 2.3)");
             return InstantiateFromBundle(summary.bundle, summary.id, parent);
-        });
+        }});
     }
     return makers;
 }
@@ -136,24 +132,24 @@ std::vector<EditScene::ModelMaker> EditScene::ShippedModels() {
             continue;
         }
         const fs::path file = Paths::ResourcePath() / "models" / (id + ".bundle");
-        makers.push_back([file, id](Node* parent) { return InstantiateFromBundle(file, id, parent); });
+        makers.push_back({id, [file, id](Node* parent) { return InstantiateFromBundle(file, id, parent); }});
     }
     return makers;
 }
 
-bool EditScene::Open(Engine& engine, const std::optional<fs::path>& modelsDir, std::string& error) {
+bool EditScene::Open(Engine& engine, const std::optional<fs::path>& modelsDir, std::string& error,
+                     std::string* noModel) {
     if (modelsDir && !fs::is_directory(*modelsDir)) {
         error = modelsDir->string() + " is not a folder of models";
         return false;
     }
     const std::vector<ModelMaker> models = modelsDir ? ModelsOfFolder(*modelsDir) : ShippedModels();
-    if (models.empty())
-        Log::Warning(kLabel, modelsDir ? "no models (.bundle, .vox, .kvox) in " + modelsDir->string()
-                                       : std::string("no shipped models found"));
-    return Open(engine, models, error);
+    const std::string where = modelsDir ? modelsDir->string() : std::string("the shipped models");
+    return Open(engine, models, error, noModel, where);
 }
 
-bool EditScene::Open(Engine& engine, const std::vector<ModelMaker>& models, std::string& error) {
+bool EditScene::Open(Engine& engine, const std::vector<ModelMaker>& models, std::string& error, std::string* noModel,
+                     const std::string& where) {
     Scene& scene = engine.GetScene();
     // The scene's game is the developer scene's own kind of VoxelGame.
     ComponentRegistry::Register<EditVoxelGame>("EditVoxelGame");
@@ -172,12 +168,46 @@ bool EditScene::Open(Engine& engine, const std::vector<ModelMaker>& models, std:
     // so they are made here in reverse to keep their order there. The first
     // model is the one shown at the start.
     std::vector<Node*> made;
+    std::vector<std::string> skipped;   // "<what>: <why>", in the models' order
     for (auto it = models.rbegin(); it != models.rend(); ++it) {
-        if (Node* node = (*it)(tests)) made.push_back(node);
+        const std::string what = it->name.empty() ? "model " + std::to_string(models.rend() - it) : it->name;
+        try {
+            if (Node* node = it->make(tests)) made.push_back(node);
+            else skipped.push_back(what + ": it makes no model");
+        } catch (const std::exception& e) {
+            const std::string why = e.what();
+            skipped.push_back(why.find(what) == std::string::npos ? what + ": " + why : why);   // named once
+        }
     }
+    std::reverse(skipped.begin(), skipped.end());
+    for (const std::string& s : skipped) Log::Warning(kLabel, "skipped " + s);
     for (size_t i = 0; i < made.size(); ++i) made[i]->SetActive(i + 1 == made.size());
     Log::Info(kLabel, std::to_string(made.size()) + " models");
+    if (made.empty()) {
+        const std::string message = NoModelMessage(where, models.size(), skipped);
+        Log::Error(kLabel, message);
+        if (Node* node = scene.Find(MESSAGE_PATH, true)) {
+            node->SetActive(true);
+            if (Text* text = node->GetComponentInChildren<Text>(true)) text->SetText(message);
+        }
+        if (noModel) *noModel = message;
+    }
     return true;
+}
+
+std::string EditScene::NoModelMessage(const std::string& where, size_t files, const std::vector<std::string>& skipped) {
+    std::string why;
+    if (files == 0) {
+        why = where == "the shipped models" ? "the catalogue (Excel2Json/models_config) lists none"
+                                            : "it has no .bundle, .vox or .kvox file";
+    } else {
+        why = files == 1 ? std::string("its one model file could not be opened")
+                         : std::to_string(files) + " model files, none of which could be opened";
+        constexpr size_t kShown = 3;
+        for (size_t i = 0; i < skipped.size() && i < kShown; ++i) why += "\n" + skipped[i];
+        if (skipped.size() > kShown) why += "\n(and " + std::to_string(skipped.size() - kShown) + " more, see the log)";
+    }
+    return where + " holds no playable model: " + why;
 }
 
 }  // namespace kubrin

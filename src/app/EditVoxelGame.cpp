@@ -42,7 +42,13 @@ void EditVoxelGame::Start() {
 }
 
 // Also for a model that nothing was painted on yet.
-void EditVoxelGame::OnModelReset() { ShowModelInfo(); }
+void EditVoxelGame::OnModelReset() {
+    if (mReplayingUnfinished) {   // another model (or a clear) took over from the replay
+        mReplayingUnfinished = false;
+        if (VoxelPlayback* playback = m_VoxelPlayback.Get()) playback->SetOnPlaybackCompleted(nullptr);
+    }
+    ShowModelInfo();
+}
 
 void EditVoxelGame::OnSelectedModel(int delta) {
     const VoxelPlayback* playback = m_VoxelPlayback.Get();
@@ -70,7 +76,12 @@ void EditVoxelGame::OnSelectedModel(int delta) {
             else passedActive = true;
         }
     }
-    if (selected < 0) selected = count / 2;
+    if (selected < 0) {
+        bool any = false;
+        for (int i = 0; i < count; ++i) any = any || named(i);
+        if (!any) return;   // nothing to play: the scene says so
+        selected = count / 2;
+    }
     mFirstTimeToSelectModel = false;
 
     for (int i = 0; i < count; ++i)
@@ -103,13 +114,51 @@ void EditVoxelGame::OnEditButtonClick(const std::string& name) {
     else if (name == "button_clear") OnClearClicked();
     else if (name == "button_happy_hour") OnHappyHourButton();
     else if (name == "button_center") OnCenterButtonClicked();
-    else if (name == "button_replay") StartPlayback(true);
+    else if (name == "button_replay") OnReplayButton();
     else if (name == "info_bg") OnInfoBgClicked();
 }
 
 void EditVoxelGame::OnEditModelCompleted() {
     mReplayAnimated = !IsRestoring();
+    // A finished model's replay ends on the finished model.
+    if (VoxelPlayback* playback = m_VoxelPlayback.Get()) playback->SetOnPlaybackCompleted(nullptr);
     Invoke("StartEditReplay", 0.0f);
+}
+
+void EditVoxelGame::OnReplayButton() {
+    if (mReplayingUnfinished) {
+        ReturnFromReplay();
+        return;
+    }
+    if (!mVoxelObject) return;   // no model open: nothing was painted
+    VoxelPlayback* playback = m_VoxelPlayback.Get();
+    // A finished model (or one whose replay shows already) replays as its completion does.
+    if (playback == nullptr || mTotalRestCount == 0 || !GetNode().ActiveSelf()) {
+        StartPlayback(true);
+        return;
+    }
+    mReplayingUnfinished = true;
+    const Ref<EditVoxelGame> self(this);
+    // Left in place after use (it runs inside the playback's own call): it
+    // acts only while this replay is the one showing.
+    playback->SetOnPlaybackCompleted([self] {
+        if (EditVoxelGame* game = self.Get(); game != nullptr && game->mReplayingUnfinished) game->ReturnFromReplay();
+    });
+    StartPlayback(true);
+}
+
+// The replay's model ends as painted so far: the same model opens again with
+// its progress, which every lift of the finger wrote.
+void EditVoxelGame::ReturnFromReplay() {
+    mReplayingUnfinished = false;
+    Node* model = mVoxelObject.Get();
+    Node* models = m_ModelsTransform.Get();
+    if (model == nullptr || models == nullptr) return;
+    try {
+        ResetGame(model, models, PaletteClickHandler());
+    } catch (const std::exception& e) {
+        Log::Error("VoxelGame", "cannot open model " + model->Name() + ": " + e.what());
+    }
 }
 
 void EditVoxelGame::OnInfoBgClicked() {

@@ -5,7 +5,8 @@
 // models), wires the scene's buttons by node name, slides the developer panels
 // away and back, shows the voxel and triangle counts and the pose values in
 // the developer texts, keeps every model's progress under record 0, and hands
-// a finished model to the replay.
+// a finished model to the replay. A replay asked for on a model still to
+// finish returns to painting it when it ends.
 #include <string>
 
 #include "core/VoxelGame.h"
@@ -28,6 +29,9 @@ public:
     void OnPrevModel() { OnSelectedModel(-1); }
     void OnSelectedModel(int delta);
     void OnInfoBgClicked();
+    // Replays what was painted so far; on a model still to finish, the end of
+    // the replay (or Replay again) opens the same model to paint on.
+    void OnReplayButton();
 
     // [SECTION] Overrides: the developer texts
     void UpdatePaletteViews(int32_t paletteRestCountChangedFlag) override;
@@ -39,6 +43,7 @@ public:
     bool mInfoHided = false;
     bool mFirstTimeToSelectModel = true;
     bool mReplayAnimated = true;      // the next replay: animated, or the finished model at once
+    bool mReplayingUnfinished = false;   // a replay of a model still to finish is showing
 
     static void Describe(ComponentType<EditVoxelGame>& type);
 
@@ -51,6 +56,7 @@ private:
     void OnEditButtonClick(const std::string& name);
     // After the touch (or the reset) that finished it has run to its end.
     void OnEditModelCompleted();
+    void ReturnFromReplay();
     void ShowModelInfo();
     void WriteTransformInfo(const char* label, float value);
 };

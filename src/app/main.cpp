@@ -41,7 +41,7 @@ constexpr const char* kHelp =
     "  --headless          render offscreen (EGL) even when a display is available;\n"
     "                      chosen by itself when there is no display\n"
     "  --size WxH          window (or offscreen) size in pixels (default 540x960)\n"
-    "  --density D         pixels per density unit (default: width / 360)\n"
+    "  --density D         pixels per density unit (default: short side / 360)\n"
     "  --screenshot FILE   write the last frame as a PNG (with --frames)\n"
     "  --input-script FILE play timed input events from FILE (format in the README; a FILE\n"
     "                      not found as given is looked up in the shipped data/Dev/)\n"
@@ -255,11 +255,12 @@ int main(int argc, char** argv) {
     }
     engine.OnSampleInput().Add([] { Input::Sample(); });
     UiSystem::Instance().Connect(engine);   // after Input::Sample: UI events see this frame's touches
+    std::string noModel;   // the developer scene found no playable model: why
     if (mode == Mode::UiSample) {
         if (!demo::CreateUiSample(engine)) return Fail("the UI sample could not be loaded (see the log)");
     } else if (mode == Mode::Demo) {
         demo::CreateDemoScene(engine);
-    } else if (!EditScene::Open(engine, editModels, error)) {
+    } else if (!EditScene::Open(engine, editModels, error, &noModel)) {
         return Fail(error);
     }
 
@@ -305,6 +306,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kubrin: screenshot: the run ended before frame %ld\n", frames);
         exitCode = 1;
     }
+    // A counted run (a check, a capture) of a scene with nothing to play fails,
+    // after showing why for the frames it was asked to run.
+    if (!noModel.empty() && frames >= 0) exitCode = 1;   // the log said why
     if (window) window->SetPauseListener(nullptr);
     AppUtils::SetHost(nullptr);
     return exitCode;

@@ -12,6 +12,7 @@
 #include "core/Trackball.h"
 #include "core/VoxelPlayback.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/Backdrop.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Node.h"
@@ -19,14 +20,14 @@
 #include "game/records/IntegerFileRecorder.h"
 #include "game/records/ModelRecord.h"
 #include "net/AppUtils.h"
+#include "player/SwitchSettings.h"
 
 namespace kubrin {
 
 namespace {
 
-// The vibration switch of the settings is on unless the player turned it
-// off; there is no settings store to ask yet, so it reads as on.
-bool VibrationSwitchOn() { return true; }
+// On unless the player turned vibration off in the settings.
+bool VibrationSwitchOn() { return SwitchSettings::GetSwitchState(SwitchSettings::VIBRATIONAL); }
 
 }  // namespace
 
@@ -47,6 +48,23 @@ void VoxelGame::Start() {
     FitBackdrop(GetNode().FindDescendant("bg"), m_Camera.Get());
 }
 
+// A window resized while a model is open: the model is fitted to the new
+// view where the player left it, turned and zoomed as it was.
+void VoxelGame::LateUpdate() {
+    if (Screen::Width() == mFittedWidth && Screen::Height() == mFittedHeight) return;
+    mFittedWidth = Screen::Width();
+    mFittedHeight = Screen::Height();
+    // The density follows the window too (a phone turned keeps its own).
+    m_ScreenDensity = AppUtils::GetScreenDensity();
+    Trackball* trackball = m_Trackball.Get();
+    if (trackball != nullptr) trackball->SetTouchSlop(m_TouchSlopDP * m_ScreenDensity);
+    if (!mVoxelObject || !mMesh) return;
+    FitModel(true);
+    ApplyAuthoredScale();
+    // Within the new largest zoom.
+    if (trackball != nullptr) trackball->SetScale(trackball->Scale());
+}
+
 // [SECTION] Reset
 
 OnPalettesViewItemClick VoxelGame::PaletteClickHandler() {
@@ -62,6 +80,8 @@ void VoxelGame::ResetGame(Node* voxelObject, Node* targetTransform) {
 
 void VoxelGame::ResetGame(Node* voxelObject, Node* targetTransform, kubrin::OnPalettesViewItemClick onClick) {
     VoxelGameBase::ResetGame(voxelObject, targetTransform);
+    mFittedWidth = Screen::Width();   // what the reset fitted the model to
+    mFittedHeight = Screen::Height();
     const int32_t voxelCount = static_cast<int32_t>(mVoxels.size());
     if (Record && Record->voxelTotal <= 0) {
         Record->voxelTotal = voxelCount;
@@ -99,19 +119,29 @@ void VoxelGame::ResetGame(Node* voxelObject, Node* targetTransform, kubrin::OnPa
     if (info != nullptr) {
         mInitPitch = info->m_Pitch;
         mInitYaw = info->m_Yaw;
+        mInitPos = Vector3(info->m_PosX, info->m_PosY, 0.0f);
+    }
+    ApplyAuthoredScale();
+    if (trackball != nullptr) trackball->ResetTransfrom(info);
+    OnModelReset();
+}
+
+// The model's authored scale on top of its fit, and the happy-hour effect on
+// the model's transform: after every fit (a reset, a resized window).
+void VoxelGame::ApplyAuthoredScale() {
+    Node* voxelObject = mVoxelObject.Get();
+    if (voxelObject == nullptr) return;
+    if (const ModelInfo* info = voxelObject->GetComponent<ModelInfo>()) {
+        Trackball* trackball = m_Trackball.Get();
         if (trackball != nullptr && info->m_Scale > 0.0f) trackball->SetMaxScale(trackball->MaxScale() / info->m_Scale);
         mVoxelBaseScale *= info->m_Scale;
         voxelObject->SetLocalScale(Vector3(mVoxelBaseScale, mVoxelBaseScale, mVoxelBaseScale));
-        mInitPos = Vector3(info->m_PosX, info->m_PosY, 0.0f);
     }
-    if (trackball != nullptr) trackball->ResetTransfrom(info);
-
     if (Node* effect = m_HappyTimeFillEffectObj.Get()) {
         effect->SetLocalPosition(voxelObject->LocalPosition());
         effect->SetLocalRotation(voxelObject->LocalRotation());
         effect->SetLocalScale(voxelObject->LocalScale());
     }
-    OnModelReset();
 }
 
 
@@ -162,6 +192,13 @@ void VoxelGame::OnTrackballSwipe(const Vector3& pos) {
 void VoxelGame::OnTrackballMotionStop(Trackball& trackball) {
     VoxelGameBase::OnTrackballMotionStop(trackball);
     CheckPoseChanged();
+}
+
+// A tap (never a swipe) on a voxel still to paint in another colour: the
+// current swatch shakes, so the player sees why nothing was painted.
+void VoxelGame::OnVoxelClick(Voxel* voxel) {
+    if (voxel == nullptr || voxel->Filled || mCurPalette == 0 || voxel->Palette == mCurPalette) return;
+    if (PalettesView* v = m_PalettesView.Get()) v->ShakeCurrent();
 }
 
 void VoxelGame::OnTrackballLongClick(const Vector3& Pos) {

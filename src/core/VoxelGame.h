@@ -100,6 +100,7 @@ public:
     bool SetPalette(int32_t palette, bool feedback) override;
     void OnGameCompleted() override;
     void OnTrackballLongClick(const Vector3& Pos) override;
+    void OnVoxelClick(Voxel* voxel) override;
     void Clear() override;
 
     // [SECTION] Run-time state
@@ -124,6 +125,7 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void LateUpdate() override;
     // After every three-argument reset (opening, clear), once the progress is restored.
     virtual void OnModelReset() {}
     kubrin::OnPalettesViewItemClick PaletteClickHandler();
@@ -135,8 +137,10 @@ private:
     void AppendTouchedVoxels();
     void StopHintEffect();
     void ShowPaletteSwitcher(int32_t from, int32_t to);
+    void ApplyAuthoredScale();
 
     bool mRestoring = false;
+    int mFittedWidth = 0, mFittedHeight = 0;   // the screen the model was last fitted to
 };
 
 

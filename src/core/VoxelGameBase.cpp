@@ -166,12 +166,16 @@ void VoxelGameBase::TakeDecomposition(VoxelDecomposition&& built) {
     mVoxelMax = built.voxelMax;
 }
 
-void VoxelGameBase::FitModel() {
+float VoxelGameBase::FitScalePerViewSize(const Vector3& half, float aspect) {
+    return std::min(0.75f * aspect / std::sqrt(half.x * half.x + half.z * half.z), 0.5f / half.y);
+}
+
+void VoxelGameBase::FitModel(bool keepPose) {
     const Camera* camera = RequireOrthographicCamera();
     const Vector3 h = (mVoxelMax - mVoxelMin) / 2.0f;
     const float o = camera->OrthographicSize();
     const float H = static_cast<float>(Screen::Height()), W = static_cast<float>(Screen::Width());
-    mVoxelBaseScale = std::min(0.75f * (o / H * W) / std::sqrt(h.x * h.x + h.z * h.z), 0.5f * o / h.y);
+    mVoxelBaseScale = o * FitScalePerViewSize(h, W / H);
 
     Node* model = mVoxelObject.Get();
     const Quaternion rotation = Quaternion::Euler(0.0f, 180.0f, 0.0f);
@@ -184,7 +188,7 @@ void VoxelGameBase::FitModel() {
 
     Trackball* trackball = m_Trackball.Get();
     if (trackball == nullptr) return;
-    trackball->Reset(mTargetTransform.Get());
+    if (!keepPose) trackball->Reset(mTargetTransform.Get());
     const float screenToWorld = 2.0f * o / H;
     trackball->SetScreenToWorld(screenToWorld);
     // The scale at which one voxel is m_NumberCellMaxScreenDP wide on screen.

@@ -110,6 +110,12 @@ public:
     void OnTrackballTransform(Trackball& trackball) override {}
     void OnTrackballMotionStop(Trackball& trackball) override {}
 
+    // The model's fitted scale per unit of orthographic size for a model of
+    // half extent `half` on a screen of this aspect (width / height): three
+    // quarters of the view's width across its turning circle, half its
+    // height tall. The replay refits by the same rule.
+    static float FitScalePerViewSize(const Vector3& half, float aspect);
+
     // [SECTION] Properties: the trackball's (1, 1 and the scene's slop without one)
     float ScreenToWorld() const;   // world units per screen pixel
     float MaxScale() const;
@@ -146,11 +152,13 @@ protected:
     void Awake() override;
     void Start() override {}
     void OnDestroy() override;
+    // Fits the model into the view at the screen's size; keepPose: a refit
+    // after the window changed, the trackball's turn and zoom stay.
+    void FitModel(bool keepPose = false);
 
 private:
     // The voxel of this game's array that `voxel` points at, or null.
     Voxel* OwnVoxel(Voxel* voxel);
-    void FitModel();
     Camera* RequireOrthographicCamera() const;
     void TakeDecomposition(VoxelDecomposition&& built);
     // Writes `value(vertex)` to the second UV set over the voxel's vertex runs.

@@ -9,10 +9,12 @@
 #include "core/ModelInfo.h"
 #include "core/Trackball.h"
 #include "core/Voxel.h"
+#include "core/VoxelGameBase.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/platform/Screen.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/Node.h"
@@ -317,12 +319,36 @@ void VoxelPlayback::PrepareMeshNode(Node* voxelObject, float scaleFactor, const 
         if (auto shared = modelRenderer->SharedMaterial()) material = std::make_shared<Material>(*shared);
     if (!material) material = std::make_shared<Material>();
     if (!material->SetShader(kFilledShader)) Log::Warning(kLabel, std::string("shader ") + kFilledShader + " not found");
+    // The replay's own cubes are of side 2 (shown at half scale), the model's
+    // of side 1: the cube edges are drawn at the side the mesh has.
+    material->SetFloat("_VoxelSize", 1.0f / scaleFactor);
     renderer->SetSharedMaterial(material);
 
     if (voxelObject) {
         node->SetLocalPositionAndRotation(voxelObject->LocalPosition(), voxelObject->LocalRotation());
         node->SetLocalScale(voxelObject->LocalScale() * scaleFactor);
     }
+    mFitWidth = Screen::Width();
+    mFitHeight = Screen::Height();
+    mFitPerViewSize = mVoxelMesh ? VoxelGameBase::FitScalePerViewSize(mVoxelMesh->GetBounds().extents,
+                                                                       float(mFitWidth) / float(mFitHeight))
+                                 : 0.0f;
+}
+
+void VoxelPlayback::LateUpdate() {
+    if (Screen::Width() == mFitWidth && Screen::Height() == mFitHeight) return;
+    mFitWidth = Screen::Width();
+    mFitHeight = Screen::Height();
+    Node* node = m_MeshTransform.Get();
+    if (node == nullptr || !mVoxelMesh || !(mFitPerViewSize > 0.0f)) return;
+    const float fit =
+        VoxelGameBase::FitScalePerViewSize(mVoxelMesh->GetBounds().extents, float(mFitWidth) / float(mFitHeight));
+    if (!(fit > 0.0f) || !std::isfinite(fit)) return;
+    // About the model's centre, which sits at the target's origin.
+    const float k = fit / mFitPerViewSize;
+    node->SetLocalPosition(node->LocalPosition() * k);
+    node->SetLocalScale(node->LocalScale() * k);
+    mFitPerViewSize = fit;
 }
 
 void VoxelPlayback::PrepareTrackball(Node* voxelObject, const Trackball* trackball) {
@@ -460,6 +486,8 @@ void VoxelPlayback::Complete() {
     if (Node* node = m_MeshTransform.Get()) {
         if (auto* filter = node->GetComponent<MeshFilter>()) filter->SetSharedMesh(mVoxelMesh);
         node->SetLocalScale(node->LocalScale() * 2.0f);
+        if (auto* renderer = node->GetComponent<MeshRenderer>())
+            if (const std::shared_ptr<Material> material = renderer->SharedMaterial()) material->SetFloat("_VoxelSize", 1.0f);
     }
     Clear(true);
     mMesh = mVoxelMesh;

@@ -128,6 +128,8 @@ public:
 
 protected:
     void Update() override;
+    // A window resized while the replay shows: the model refitted to it.
+    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
@@ -165,6 +167,8 @@ private:
 
     // Callbacks and flags
     std::function<void()> mOnPlaybackCompleted;
+    float mFitPerViewSize = 0.0f;   // the fit the mesh node was placed at (0: none)
+    int mFitWidth = 0, mFitHeight = 0;
     bool mCleared = false;
     bool mStopped = true;
     // What the game handed over

@@ -7,6 +7,7 @@
 #include "core/HintEffect.h"
 #include "core/ModelInfo.h"
 #include "core/VoxelGame.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/Mesh.h"
 #include "engine/runtime/Log.h"
 #include "engine/ui/Text.h"
@@ -14,6 +15,7 @@
 #include "game/records/IntegerFileRecorder.h"
 #include "game/records/ModelRecord.h"
 #include "game/records/ModelRecordManager.h"
+#include "player/SwitchSettings.h"
 #include "VoxelScene.h"
 
 using namespace kubrin;
@@ -199,6 +201,19 @@ TEST_F(VoxelGameTest, TheAuthoredPoseAndScale) {
     EXPECT_FLOAT_EQ(s->trackball->Yaw(), 30.0f);
     EXPECT_FLOAT_EQ(s->target->LocalPosition().x, 0.5f);
     EXPECT_FLOAT_EQ(s->target->LocalPosition().y, -0.25f);
+
+    // A window resized and back: refitted, the authored scale holds, and the pose stays.
+    const int width = Screen::Width(), height = Screen::Height();
+    Screen::SetSize(1280, 720);
+    s->frames.Step();
+    EXPECT_GT(game->mVoxelBaseScale, baseScale * 2.0f) << "a wide window has room for more of the wide wall";
+    Screen::SetSize(width, height);
+    s->frames.Step();
+    EXPECT_FLOAT_EQ(s->trackball->MaxScale(), maxScale / 2.0f);
+    EXPECT_FLOAT_EQ(game->mVoxelBaseScale, baseScale * 2.0f);
+    EXPECT_FLOAT_EQ(model->LocalScale().x, baseScale * 2.0f);
+    EXPECT_FLOAT_EQ(s->trackball->Pitch(), 10.0f);
+    EXPECT_FLOAT_EQ(s->trackball->Yaw(), 30.0f);
 }
 
 TEST_F(VoxelGameTest, PoseCheckTellsWhetherTheModelIsInItsInitialPose) {
@@ -443,15 +458,23 @@ TEST_F(VoxelGameTest, BetterHintResultsCompareCountThenAreaThenTotal) {
     }
 }
 
-TEST_F(VoxelGameTest, ALongPressVibrates) {
+// A long press vibrates unless the player turned vibration off in the settings.
+TEST_F(VoxelGameTest, ALongPressVibratesWhenTheSwitchIsOn) {
     Open(Wall(24, 3, 1));
-    FrameHarness::Down(1, Vector2(270, 480));
-    s->frames.Steps(30);   // 0.5 s
-    FrameHarness::Up(1, Vector2(270, 480));
-    s->frames.Steps(2);
-    const auto calls = s->host.Named("Vibrate");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].args, std::vector<std::string>{"20"});
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "switch on" : "switch off");
+        SwitchSettings::SetSwitchState(SwitchSettings::VIBRATIONAL, on);
+        s->host.Clear();
+        FrameHarness::Down(1, Vector2(270, 480));
+        s->frames.Steps(30);   // 0.5 s
+        FrameHarness::Up(1, Vector2(270, 480));
+        s->frames.Steps(2);
+        const auto calls = s->host.Named("Vibrate");
+        ASSERT_EQ(calls.size(), on ? 1u : 0u);
+        if (on) {
+            EXPECT_EQ(calls[0].args, std::vector<std::string>{"20"});
+        }
+    }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "core/MathUtil.h"
 #include "core/Voxel.h"
 #include "core/VoxelPlayback.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/input/Input.h"
 #include "engine/render/Mesh.h"
 #include "engine/runtime/Log.h"
@@ -351,6 +353,8 @@ TEST(VoxelPlaybackTiming, CompletionSwapsInTheModelMeshAtTheModelScale) {
     scene.Start();
     EXPECT_EQ(scene.meshNode->LocalScale(), scene.model->LocalScale() * 0.5f);
     EXPECT_EQ(scene.meshNode->LocalPosition(), scene.model->LocalPosition());
+    const auto cubeSide = [&] { return scene.meshNode->GetComponent<MeshRenderer>()->SharedMaterial()->GetFloat("_VoxelSize"); };
+    EXPECT_FLOAT_EQ(cubeSide(), 2.0f) << "the replay's cubes are of side 2, their edges drawn there";
     auto built = scene.ShownMesh();
     ASSERT_NE(built, scene.modelMesh);
     scene.Step(0.0f);
@@ -363,6 +367,7 @@ TEST(VoxelPlaybackTiming, CompletionSwapsInTheModelMeshAtTheModelScale) {
     EXPECT_EQ(scene.ShownMesh(), scene.modelMesh);
     EXPECT_EQ(scene.playback->CurrentMesh(), scene.modelMesh);
     EXPECT_EQ(scene.meshNode->LocalScale(), scene.model->LocalScale());
+    EXPECT_FLOAT_EQ(cubeSide(), 1.0f) << "the model's own cubes";
     EXPECT_FALSE(scene.playback->IsBuilding());
     EXPECT_EQ(built->VertexCount(), 0) << "the built mesh is emptied";
 }
@@ -420,6 +425,7 @@ TEST(VoxelPlaybackEnd, ShowPlaybackEndShowsTheFinishedModelAtOnceAndKeepsTurning
     EXPECT_TRUE(scene.replayNode->ActiveSelf());
     EXPECT_EQ(scene.ShownMesh(), scene.modelMesh);
     EXPECT_EQ(scene.meshNode->LocalScale(), scene.model->LocalScale());
+    EXPECT_FLOAT_EQ(scene.meshNode->GetComponent<MeshRenderer>()->SharedMaterial()->GetFloat("_VoxelSize"), 1.0f);
     EXPECT_TRUE(scene.playback->Stopped());
     EXPECT_FLOAT_EQ(scene.trackball->MaxScale(), 3.5f) << "settings copied from the game's trackball";
 

@@ -255,5 +255,47 @@ TEST(Mesher, ReductionKeepsTheMostUsedColourOfEachMergedGroup) {
     EXPECT_EQ(mapping.at(0x00FF00), Rgb(0x00FF00));
 }
 
+TEST(Mesher, DeltaE76IsTheCielabDistanceFromSrgbD65) {
+    struct Case {
+        Rgb a, b;
+        double expected;
+    };
+    const Case cases[] = {
+        {0xFFFFFF, 0x000000, 100.0},                 // L* 100 to 0
+        {0xFF0000, 0x000000, 117.327},               // red: L* 53.24, a* 80.09, b* 67.20
+        {0x777777, 0x000000, 50.034},                // grey 119: L* 50
+        {MakeRgb(120, 80, 60), MakeRgb(120, 83, 60), 2.226},
+        {MakeRgb(120, 80, 60), MakeRgb(120, 80, 64), 2.381},
+        {0x336699, 0x336699, 0.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(DeltaE76(c.a, c.b), c.expected, 1e-3) << std::hex << c.a << " " << c.b;
+        EXPECT_DOUBLE_EQ(DeltaE76(c.a, c.b), DeltaE76(c.b, c.a));
+    }
+}
+
+// Colours below a just-noticeable difference of a kept one join it, the most
+// used first; just above it they stay; and a colour near only a merged one
+// stays (no chain of small steps).
+TEST(Mesher, NearColoursMergeIntoTheMostUsedWithinAJustNoticeableDifference) {
+    const Rgb base = MakeRgb(120, 80, 60);
+    const std::map<Rgb, int> counts = {
+        {base, 50},
+        {MakeRgb(124, 80, 60), 10},   // 2.01 from base: merges
+        {MakeRgb(120, 83, 60), 5},    // 2.23 from base: merges
+        {MakeRgb(120, 80, 64), 5},    // 2.38 from base: stays
+        {MakeRgb(120, 84, 60), 5},    // 2.97 from base: stays
+        {MakeRgb(125, 80, 60), 5},    // 2.51 from base, 0.50 from the merged (124, 80, 60): stays
+        {0x0000FF, 5},
+    };
+    const std::map<Rgb, Rgb> mapping = MergeNearColours(counts);
+    EXPECT_EQ(mapping, (std::map<Rgb, Rgb>{{MakeRgb(124, 80, 60), base}, {MakeRgb(120, 83, 60), base}}));
+
+    // The most used of a near pair is the one kept, whichever comes first by value.
+    EXPECT_EQ(MergeNearColours({{MakeRgb(10, 10, 10), 1}, {MakeRgb(11, 11, 11), 9}}),
+              (std::map<Rgb, Rgb>{{MakeRgb(10, 10, 10), MakeRgb(11, 11, 11)}}));
+    EXPECT_TRUE(MergeNearColours({}).empty());
+}
+
 }  // namespace
 }  // namespace kubrin::pack

@@ -96,6 +96,30 @@ TEST(Packer, ColourReductionIsOptIn) {
     EXPECT_EQ(VerifyBundle(s.bundle).palettes, 31);
 }
 
+// Merging near colours is the developer scene's import; kubrin-pack packs a
+// model's colours as they are unless told to reduce them.
+TEST(Packer, NearColoursMergeOnlyWhenAsked) {
+    test::TempDir dir;
+    std::vector<SourceVoxel> v;
+    for (int i = 0; i < 29; ++i) v.push_back({i, 0, 0, MakeRgb(uint8_t(8 * i), uint8_t(250 - 8 * i), 90)});
+    v.push_back({29, 0, 0, MakeRgb(1, 250, 90)});   // beside colour 0, below a just-noticeable difference
+    v.push_back({30, 0, 0, MakeRgb(8, 249, 90)});   // beside colour 1
+    const VoxelSource source = test::SourceOf(v);
+
+    const PackSummary plain = Packer(Options(dir)).Pack(source, "1.plain");
+    EXPECT_FALSE(plain.ok) << "31 colours are over the limit";
+    EXPECT_NE(plain.error.find("has 31 colours"), std::string::npos) << plain.error;
+
+    PackOptions o = Options(dir);
+    o.mergeNearColours = true;
+    const PackSummary merged = Packer(o).Pack(source, "1.merged");
+    ASSERT_TRUE(merged.ok) << merged.error;
+    EXPECT_EQ(merged.mergedColours, 2);
+    EXPECT_EQ(merged.colours, 29);
+    EXPECT_EQ(VerifyBundle(merged.bundle).palettes, 30);
+    EXPECT_EQ(merged.voxels, 31) << "every voxel stays, in the colour it joined";
+}
+
 TEST(Packer, SameSourceGivesTheSameBytes) {
     test::TempDir a, b;
     const VoxelSource src = test::ParseKvox(

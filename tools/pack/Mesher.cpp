@@ -251,6 +251,32 @@ Lab ToLab(Rgb c) {
 
 }  // namespace
 
+double DeltaE76(Rgb a, Rgb b) {
+    const Lab p = ToLab(a), q = ToLab(b);
+    return std::sqrt((p.l - q.l) * (p.l - q.l) + (p.a - q.a) * (p.a - q.a) + (p.b - q.b) * (p.b - q.b));
+}
+
+std::map<Rgb, Rgb> MergeNearColours(const std::map<Rgb, int>& counts, double threshold) {
+    // Against the kept colours only, never a merged one: no chain of small
+    // steps carries a colour further than the threshold from where it joins.
+    std::vector<std::pair<Rgb, Lab>> kept;
+    std::map<Rgb, Rgb> mapping;
+    for (Rgb c : NumberColours(counts)) {
+        const Lab lab = ToLab(c);
+        bool merged = false;
+        for (const auto& [k, kLab] : kept) {
+            const double dl = lab.l - kLab.l, da = lab.a - kLab.a, db = lab.b - kLab.b;
+            if (std::sqrt(dl * dl + da * da + db * db) < threshold) {
+                mapping[c] = k;
+                merged = true;
+                break;
+            }
+        }
+        if (!merged) kept.emplace_back(c, lab);
+    }
+    return mapping;
+}
+
 std::map<Rgb, Rgb> ReduceColours(const std::map<Rgb, int>& counts, int maxColours) {
     struct Cluster {
         Lab lab;          // voxel-weighted mean

@@ -83,6 +83,17 @@ std::vector<Rgb> NumberColours(const std::map<Rgb, int>& counts);
 // kept colour one of the inputs (the most used of the colours it absorbs).
 std::map<Rgb, Rgb> ReduceColours(const std::map<Rgb, int>& counts, int maxColours);
 
+// CIE76 colour difference: the distance in CIELAB (from sRGB, D65 white) of two colours.
+double DeltaE76(Rgb a, Rgb b);
+// Below this difference two colours read as one (a just-noticeable difference).
+constexpr double kJustNoticeableDeltaE = 2.3;
+
+// Merges colours that differ by less than `threshold` (CIE76): the most used
+// colour stays, and each other colour goes to the first kept one, most used
+// first, it is that close to. Only merged colours are in the mapping (to the
+// colour they join), so its size is how many colours went.
+std::map<Rgb, Rgb> MergeNearColours(const std::map<Rgb, int>& counts, double threshold = kJustNoticeableDeltaE);
+
 // The palette texture: colour i (palette number i + 1) fills the 2 x 2 block
 // at column i % 8, row i / 8 from the bottom. Its UV is the block's centre,
 // a texel corner, so nint(u * width), nint(v * height) lands inside the block

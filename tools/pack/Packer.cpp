@@ -187,7 +187,15 @@ PackSummary Packer::Pack(const VoxelSource& source, const std::string& id) {
         return refuse("has " + std::to_string(frame0.visibleVoxels) + " visible voxels, more than the limit of " +
                       std::to_string(kMaxVoxels) + " (voxel indices are 16-bit)");
     const int maxColours = std::clamp(mOptions.maxColours, 1, kMaxColours);
-    const auto rawCounts = frame0.ColourCounts();
+    // Colours no eye tells apart would be numbers no player could: merged
+    // first when asked, which may bring the model within the limit.
+    std::map<Rgb, Rgb> near;
+    if (mOptions.mergeNearColours) near = MergeNearColours(frame0.ColourCounts());
+    const auto merge = [&near](Rgb c) {
+        auto it = near.find(c);
+        return it == near.end() ? c : it->second;
+    };
+    const auto rawCounts = frame0.ColourCounts(merge);
     std::map<Rgb, Rgb> reduction;
     if (int(rawCounts.size()) > maxColours) {
         if (!mOptions.reduceColours)
@@ -195,10 +203,12 @@ PackSummary Packer::Pack(const VoxelSource& source, const std::string& id) {
                           std::to_string(maxColours) + " (--reduce-colours merges the closest ones)");
         reduction = ReduceColours(rawCounts, maxColours);
     }
-    const auto mapping = [&reduction](Rgb c) {
+    const auto mapping = [&reduction, &merge](Rgb c) {
+        c = merge(c);
         auto it = reduction.find(c);
         return it == reduction.end() ? c : it->second;
     };
+    s.mergedColours = static_cast<int>(near.size());
     const auto counts = frame0.ColourCounts(mapping);
     const PaletteLayout palette(NumberColours(counts));
     const Int3 shift = frame0.CentringShift();

@@ -35,6 +35,7 @@ struct PackOptions {
     std::string id;                      // empty: the source's file name without its extension
     ModelInfoOverrides info;             // wins over the source and its sidecar
     bool reduceColours = false;          // perceptual reduction instead of refusing too many colours
+    bool mergeNearColours = false;       // first merge colours closer than a just-noticeable difference
     int maxColours = kMaxColours;
     bool animation = true;               // several frames make the "animation" object
     std::optional<float> fps;            // frame rate of the animation (default 8)
@@ -50,6 +51,7 @@ struct PackSummary {
     int colours = 0;
     int triangles = 0;
     int frames = 0;                      // animation frames (0: no animation)
+    int mergedColours = 0;               // colours merged into a near one (mergeNearColours)
     uint64_t bytes = 0;
     std::filesystem::path bundle;
     std::string Line() const;

@@ -1,5 +1,7 @@
 #include "engine/platform/Screen.h"
 
+#include <algorithm>
+
 namespace kubrin {
 
 namespace {
@@ -10,7 +12,10 @@ float sDensityOverride = 0.0f;
 
 int Screen::Width() { return sWidth; }
 int Screen::Height() { return sHeight; }
-float Screen::Density() { return sDensityOverride > 0 ? sDensityOverride : float(sWidth) / kDensityUnitsAcross; }
+// The short side: a phone turned to landscape keeps its density.
+float Screen::Density() {
+    return sDensityOverride > 0 ? sDensityOverride : float(std::min(sWidth, sHeight)) / kDensityUnitsAcross;
+}
 float Screen::Dpi() { return Density() * 160.0f; }
 
 void Screen::SetSize(int width, int height) {

@@ -1,8 +1,8 @@
 #pragma once
 // Screen facts: size of the drawable area in pixels (origin bottom-left) and
 // density in pixels per density unit. On the desktop the density is
-// phone-like, width / 360 (a phone is about 360 density units wide), unless
-// overridden (--density).
+// phone-like, the short side / 360 (a phone is about 360 density units
+// across), unless overridden (--density).
 namespace kubrin {
 
 class Screen {
@@ -16,7 +16,7 @@ public:
 
     // The window (or a test) reports the drawable size.
     static void SetSize(int width, int height);
-    // A fixed density instead of width / 360; 0 or less returns to the default.
+    // A fixed density instead of the short side / 360; 0 or less returns to the default.
     static void SetDensityOverride(float density);
     static void Reset();   // 540 x 960, no override
 };

@@ -10,7 +10,7 @@
 //   window->ReadPixels(rgba, w, h);                   // the frame just drawn, bottom row first
 //
 // Screen::Width/Height follow the drawable size (high-DPI pixels); the
-// density follows width / 360 unless options.density is set.
+// density follows the short side / 360 unless options.density is set.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,7 +23,7 @@ struct WindowOptions {
     int width = 540;             // drawable pixels (window points on a high-DPI screen may differ)
     int height = 960;
     bool headless = false;       // force the offscreen path
-    float density = 0.0f;        // 0: width / 360
+    float density = 0.0f;        // 0: the short side / 360
     std::string title = "Kubrin";
     bool vsync = true;
 };

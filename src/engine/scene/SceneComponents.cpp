@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/physics/MeshCollider.h"
+#include "engine/render/Backdrop.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -44,6 +45,7 @@ void RegisterSceneComponents() {
     ComponentRegistry::Register<Camera>("Camera");
     ComponentRegistry::Register<MeshFilter>("MeshFilter");
     ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
+    ComponentRegistry::Register<Backdrop>("Backdrop");
     ComponentRegistry::Register<MeshCollider>("MeshCollider");
     ComponentRegistry::Register<FrameAnimation>("FrameAnimation");
 }

@@ -4,7 +4,8 @@
 //   Canvas         a screen-space UI root drawn above the 3D view; a nested
 //                  canvas with overrideSorting draws at its own sortingOrder
 //   CanvasScaler   sizes a root canvas to the screen in reference units
-//                  (1080 x 1920, match 0.5 by default)
+//                  (1080 x 1920, match 0.5 by default; screenMatchMode
+//                  "Expand" keeps the whole reference rectangle on screen)
 //   CanvasGroup    alpha, interactable and blocksRaycasts for a whole subtree
 //
 // A root canvas's node is placed by UiSystem every frame: its rectangle is
@@ -43,9 +44,11 @@ class CanvasScaler : public Behaviour {
 public:
     Vector2 referenceResolution = CanvasScaling::kReferenceResolution;
     float matchWidthOrHeight = CanvasScaling::kMatch;
+    CanvasScaling::Mode screenMatchMode = CanvasScaling::Mode::MatchWidthOrHeight;
 
     float ScaleFactorFor(int width, int height) const {
-        return CanvasScaling::ScaleFactor({float(width), float(height)}, referenceResolution, matchWidthOrHeight);
+        return CanvasScaling::ScaleFactor({float(width), float(height)}, referenceResolution, matchWidthOrHeight,
+                                          screenMatchMode);
     }
     static void Describe(ComponentType<CanvasScaler>& type);
 };

@@ -79,7 +79,8 @@ void Canvas::Describe(ComponentType<Canvas>& type) {
 
 void CanvasScaler::Describe(ComponentType<CanvasScaler>& type) {
     type.Field("referenceResolution", &CanvasScaler::referenceResolution)
-        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
+        .Enum("screenMatchMode", &CanvasScaler::screenMatchMode, {"MatchWidthOrHeight", "Expand"});
 }
 
 void CanvasGroup::Describe(ComponentType<CanvasGroup>& type) {
