@@ -273,8 +273,6 @@ void VoxelGame::CheckHintInRotation(const Voxel& voxel, const Ray& ray, float pi
     const MeshCollider* collider = mMeshCollider.Get();
     constexpr size_t kSamples = HintResult::Divides * HintResult::Divides;
     std::array<Vector3, kSamples> origins;
-    std::array<RaycastHit, kSamples> hits;
-    std::array<bool, kSamples> found;
 
     int32_t bestCount = 0;
     float maxArea = 0.0f, total = 0.0f, facing = -1.0f;
@@ -326,10 +324,12 @@ void VoxelGame::CheckHintInRotation(const Voxel& voxel, const Ray& ray, float pi
         // single cast along d normalized d once more, so it gets what d was
         // normalized from: the same rays, bit for bit.
         int32_t n = 0;
-        if (collider != nullptr && cast > 0 &&
-            collider->RaycastParallel({origins.data(), cast}, view, {hits.data(), cast}, {found.data(), cast}) > 0) {
-            for (size_t i = 0; i < cast; ++i)
-                if (found[i] && HitVoxel(hits[i], triangles) == &voxel) ++n;
+        if (collider != nullptr && cast > 0) {
+            std::array<RaycastHit, kSamples> hits;
+            std::array<bool, kSamples> found;
+            if (collider->RaycastParallel({origins.data(), cast}, view, {hits.data(), cast}, {found.data(), cast}) > 0)
+                for (size_t i = 0; i < cast; ++i)
+                    if (found[i] && HitVoxel(hits[i], triangles) == &voxel) ++n;
         }
         bestCount = std::max(bestCount, n);
         const float fraction = static_cast<float>(n) * HintResult::InvDivideSquare;
