@@ -1,8 +1,10 @@
 // Hint search (VoxelGame::GetVoxelHint, without the flight or the marker) on
 // chosen voxels of two models:
 //   the teapot fixture (skipped when ../shared is absent), packed as the
-//   shipped models are, and a generated ball of about 60,000 visible voxels
-//   with a closed cavity at its centre and a slanting tunnel in its side.
+//   shipped models are (for Nowhere meshed from its voxels with the faces
+//   into its sealed hollows too, which the packer leaves out), and a
+//   generated ball of about 60,000 visible voxels with a closed cavity at
+//   its centre and a slanting tunnel in its side.
 // Per model three voxels, each found by its own test:
 //   Preset   seen from one of the six preset views
 //   Narrow   missed by every preset view, found by the search (a slanting view)
@@ -11,6 +13,7 @@
 // (bench/models.cpp gives the worst voxel of each shared model).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -188,18 +191,23 @@ HintScene& Generated() {
     return *s;
 }
 
+// The teapot fixture's source file, or empty with `error` set.
+std::filesystem::path TeapotSource(std::string& error) {
+    // The fixtures sit beside the repository; KUBRIN_SHARED_DIR in the environment points elsewhere.
+    const char* shared = std::getenv("KUBRIN_SHARED_DIR");
+    const std::filesystem::path source =
+        std::filesystem::path(shared && *shared ? shared : KUBRIN_SHARED_DIR) / "fixtures/vox/teapot.vox";
+    std::error_code ec;
+    if (std::filesystem::exists(source, ec)) return source;
+    error = "teapot fixture not found: " + source.string();
+    return {};
+}
+
 HintScene& Teapot() {
     static HintScene* s = [] {
         auto* scene = new HintScene();
-        // The fixtures sit beside the repository; KUBRIN_SHARED_DIR in the environment points elsewhere.
-        const char* shared = std::getenv("KUBRIN_SHARED_DIR");
-        const std::filesystem::path source =
-            std::filesystem::path(shared && *shared ? shared : KUBRIN_SHARED_DIR) / "fixtures/vox/teapot.vox";
-        std::error_code ec;
-        if (!std::filesystem::exists(source, ec)) {
-            scene->error = "teapot fixture not found: " + source.string();
-            return scene;
-        }
+        const std::filesystem::path source = TeapotSource(scene->error);
+        if (source.empty()) return scene;
         pack::PackOptions options;
         options.outDir = scene->dir / "bundles";
         options.id = "9002.teapot";
@@ -213,6 +221,47 @@ HintScene& Teapot() {
         if (!model) return scene;
         Node* node = model->Instantiate(scene->scene->target);
         scene->Open(node);
+        return scene;
+    }();
+    return *s;
+}
+
+// The teapot's voxels with every face whose neighbour cell is empty, those
+// into its sealed hollows too (the packer leaves those out, so the packed
+// teapot has no voxel that only a hollow sees): cells as the packer places
+// them (MagicaVoxel (x, y, z) at (-x-1, z, -y-1)), centred, coloured by
+// source colour.
+HintScene& TeapotWithHollows() {
+    static HintScene* s = [] {
+        auto* scene = new HintScene();
+        const std::filesystem::path source = TeapotSource(scene->error);
+        if (source.empty()) return scene;
+        pack::VoxelSource voxels;
+        if (!pack::LoadSource(source, voxels, scene->error)) return scene;
+        std::set<Cell> cells;
+        std::map<pack::Rgb, int> colours;
+        std::map<Cell, int> colourOf;
+        for (const pack::SourceVoxel& v : voxels.frames[0].voxels) {
+            const Cell c{-v.x - 1, v.z, -v.y - 1};
+            cells.insert(c);
+            colourOf[c] = colours.emplace(v.color, static_cast<int>(colours.size()) % 24).first->second;
+        }
+        int lo[3] = {1 << 20, 1 << 20, 1 << 20}, hi[3] = {-(1 << 20), -(1 << 20), -(1 << 20)};
+        for (const Cell& c : cells) {
+            const int k[3] = {std::get<0>(c), std::get<1>(c), std::get<2>(c)};
+            for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], k[a]), hi[a] = std::max(hi[a], k[a]);
+        }
+        int shift[3], extent = 0;
+        for (int a = 0; a < 3; ++a) {
+            shift[a] = lo[a] + (hi[a] - lo[a]) / 2;
+            extent = std::max({extent, hi[a] - shift[a], shift[a] - lo[a]});
+        }
+        auto cellAt = [&](int x, int y, int z) { return Cell{x + shift[0], y + shift[1], z + shift[2]}; };
+        test::CubeMesh mesh(std::clamp(static_cast<int>(colours.size()), 1, 24));
+        mesh.AddSolid(
+            extent + 1, [&](int x, int y, int z) { return cells.count(cellAt(x, y, z)) > 0; },
+            [&](int x, int y, int z) { return colourOf.at(cellAt(x, y, z)); });
+        scene->Open(scene->scene->AddModel(mesh, "9003"));
         return scene;
     }();
     return *s;
@@ -247,7 +296,7 @@ void BM_Hint_Generated_Narrow(benchmark::State& state) { RunHint(state, Generate
 void BM_Hint_Generated_Nowhere(benchmark::State& state) { RunHint(state, Generated(), &HintScene::nowhere); }
 void BM_Hint_Teapot_Preset(benchmark::State& state) { RunHint(state, Teapot(), &HintScene::preset); }
 void BM_Hint_Teapot_Narrow(benchmark::State& state) { RunHint(state, Teapot(), &HintScene::narrow); }
-void BM_Hint_Teapot_Nowhere(benchmark::State& state) { RunHint(state, Teapot(), &HintScene::nowhere); }
+void BM_Hint_Teapot_Nowhere(benchmark::State& state) { RunHint(state, TeapotWithHollows(), &HintScene::nowhere); }
 
 BENCHMARK(BM_Hint_Generated_Preset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hint_Generated_Narrow)->Unit(benchmark::kMillisecond);

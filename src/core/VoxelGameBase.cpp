@@ -226,6 +226,12 @@ Voxel* VoxelGameBase::GetHitVoxel(const Ray& ray, MeshTriangles& triangles, Mesh
     if (collider == nullptr) return nullptr;
     RaycastHit hit;
     if (!collider->Raycast(ray, hit, std::numeric_limits<float>::infinity())) return nullptr;
+    return HitVoxel(hit, triangles);
+}
+
+Voxel* VoxelGameBase::HitVoxel(const RaycastHit& hit, MeshTriangles& triangles) {
+    const MeshCollider* collider = hit.collider.Get();
+    if (collider == nullptr || collider != mMeshCollider.Get()) return nullptr;
     // The table belongs to the mesh the reset decomposed.
     const std::shared_ptr<Mesh>& mesh = collider->SharedMesh();
     if (!mesh || mesh != mMesh) return nullptr;

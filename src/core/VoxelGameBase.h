@@ -43,6 +43,7 @@ class Material;
 class Mesh;
 class MeshCollider;
 class Node;
+struct RaycastHit;
 class Texture2D;
 class Trackball;
 struct VoxelDecomposition;
@@ -77,6 +78,9 @@ public:
     Voxel* TouchVoxel(const Vector3& pos, MeshTriangles& triangles, MeshVertices& vertices, MeshNormals& normals,
                       MeshUVs& uv2);
     Voxel* GetHitVoxel(const Ray& ray, MeshTriangles& triangles, MeshVertices& vertices, MeshNormals& normals);
+    // The voxel a hit of this game's collider lands on, or null (rays cast by
+    // the caller, as the hint's parallel rays are).
+    Voxel* HitVoxel(const RaycastHit& hit, MeshTriangles& triangles);
     virtual bool FillVoxel(Voxel* voxel, bool fromTouch, MeshTriangles& triangles, MeshUVs& uv2);
     void TouchAround(const Vector3& pos, MeshTriangles& triangles, MeshVertices& vertices, MeshNormals& normals,
                      MeshUVs& uv2);

@@ -12,6 +12,7 @@
 #include "core/HintEffect.h"
 #include "core/MyMatrix.h"
 #include "core/Trackball.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Node.h"
 
@@ -252,8 +253,8 @@ bool VoxelGame::IsBetterHintResult(const HintResult& result, int32_t count, floa
 }
 
 void VoxelGame::CheckHintInRotation(const Voxel& voxel, const Ray& ray, float pitch, float yaw, float scale,
-                                    HintResult& result, MeshTriangles& triangles, MeshVertices& vertices,
-                                    MeshNormals& normals) {
+                                    HintResult& result, MeshTriangles& triangles, MeshVertices& /*vertices*/,
+                                    MeshNormals& /*normals*/) {
     const Node* target = mTargetTransform.Get();
     const Node* model = mVoxelObject.Get();
     if (target == nullptr || model == nullptr) return;
@@ -265,9 +266,13 @@ void VoxelGame::CheckHintInRotation(const Voxel& voxel, const Ray& ray, float pi
                         Matrix4x4::Rotate(Trackball::CreateInverseRotation(pitch, yaw) * target->LocalRotation()) *
                         Matrix4x4::Scale(target->LocalScale()) * target->WorldToLocalMatrix();
     const Vector3 o = w.MultiplyPoint3x4(ray.origin);
-    const Vector3 d = w.MultiplyVector(ray.direction).Normalized();
+    const Vector3 view = w.MultiplyVector(ray.direction);
+    const Vector3 d = view.Normalized();
     const uint8_t cavityFaces = mHintGrid.CavityFacesOf(voxel);
     const Matrix4x4& toModel = model->WorldToLocalMatrix();
+    const MeshCollider* collider = mMeshCollider.Get();
+    constexpr size_t kSamples = HintResult::Divides * HintResult::Divides;
+    std::array<Vector3, kSamples> origins;
 
     int32_t bestCount = 0;
     float maxArea = 0.0f, total = 0.0f, facing = -1.0f;
@@ -286,36 +291,45 @@ void VoxelGame::CheckHintInRotation(const Voxel& voxel, const Ray& ray, float pi
         // Walks from the face while they end near it, then from the box's
         // side; none once one ends in the open or runs long.
         enum { kFromFace, kFromOrigin, kNoWalk } walk = mHintGrid.Usable() ? kFromFace : kNoWalk;
-        int32_t n = 0;
+        size_t cast = 0;
         for (const auto& row : result.pointsInWorldPerFace[static_cast<size_t>(k)]) {
             for (const Vector3& p : row) {
                 ++result.collisionTestCount;
                 // From the view plane through o, straight along the view.
-                // d is a unit vector already: set, not normalized again per sample.
-                Ray sample;
-                sample.origin = p - d * Vector3::Dot(p - o, d);
-                sample.direction = d;
+                const Vector3 origin = p - d * Vector3::Dot(p - o, d);
                 // A ray from outside the model's box cannot reach a face of
                 // a closed cavity, nor one behind a voxel's cell: it meets
                 // another face first. Cast only what the grid cannot tell.
                 if (walk != kNoWalk) {
                     using Walk = HintGrid::Walk;
-                    const Vector3 origin = toModel.MultiplyPoint3x4(sample.origin);
-                    if (cavity && !mHintGrid.InsideBox(origin)) continue;
+                    const Vector3 modelOrigin = toModel.MultiplyPoint3x4(origin);
+                    if (cavity && !mHintGrid.InsideBox(modelOrigin)) continue;
                     const Vector3 point = toModel.MultiplyPoint3x4(p);
-                    Walk seen = walk == kFromFace ? mHintGrid.FromFace(voxel, k, point, origin)
-                                                  : mHintGrid.FromOrigin(voxel, point, origin);
+                    Walk seen = walk == kFromFace ? mHintGrid.FromFace(voxel, k, point, modelOrigin)
+                                                  : mHintGrid.FromOrigin(voxel, point, modelOrigin);
                     if (seen == Walk::TooLong && walk == kFromFace) {
                         walk = kFromOrigin;
-                        seen = mHintGrid.FromOrigin(voxel, point, origin);
+                        seen = mHintGrid.FromOrigin(voxel, point, modelOrigin);
                     }
                     if (seen == Walk::Blocked) continue;
                     // A sample in the open, or a long walk: the face's other
                     // samples most likely go the same way, and are cast.
                     if (seen != Walk::Unknown) walk = kNoWalk;
                 }
-                if (GetHitVoxel(sample, triangles, vertices, normals) == &voxel) ++n;
+                origins[cast++] = origin;
             }
+        }
+        // The face's rays go through the collider together. It normalizes
+        // its direction twice, as a cast of Ray(origin, direction) does; a
+        // single cast along d normalized d once more, so it gets what d was
+        // normalized from: the same rays, bit for bit.
+        int32_t n = 0;
+        if (collider != nullptr && cast > 0) {
+            std::array<RaycastHit, kSamples> hits;
+            std::array<bool, kSamples> found;
+            if (collider->RaycastParallel({origins.data(), cast}, view, {hits.data(), cast}, {found.data(), cast}) > 0)
+                for (size_t i = 0; i < cast; ++i)
+                    if (found[i] && HitVoxel(hits[i], triangles) == &voxel) ++n;
         }
         bestCount = std::max(bestCount, n);
         const float fraction = static_cast<float>(n) * HintResult::InvDivideSquare;
