@@ -26,11 +26,19 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
     out.triangleVoxels.clear();
     out.uv2.clear();
     out.paletteUVs.clear();
+    out.colourUVs.clear();
+    out.triangleCodes.clear();
+    out.codesExact = false;
     out.voxelMin = Vector3(3.4028235e38f, 3.4028235e38f, 3.4028235e38f);
     out.voxelMax = -out.voxelMin;
     Check(!triangles.empty(), "model mesh has no triangles.");
-    Check(normals.size() == vertices.size() && uvs.size() == vertices.size(), "model mesh has no normals or UVs: vertices=",
-          vertices.size(), " normals=", normals.size(), " uvs=", uvs.size());
+    // A channel given up to the GPU is read from the codes of an earlier pass.
+    const VoxelMeshCodes* codes = mesh.codes && mesh.codes->triangles.size() == triangleCount ? mesh.codes : nullptr;
+    const bool normalsFromCodes = normals.empty() && codes, palettesFromCodes = uvs.empty() && codes;
+    Check((normals.size() == vertices.size() || normalsFromCodes) && (uvs.size() == vertices.size() || palettesFromCodes),
+          "model mesh has no normals or UVs: vertices=", vertices.size(), " normals=", normals.size(),
+          " uvs=", uvs.size());
+    if (palettesFromCodes) out.paletteUVs = codes->paletteUVs;
 
     // Packed models have three to eight triangles per voxel (one to four
     // faces of two each); the map stays at most half full at four. Storage
@@ -38,7 +46,9 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
     out.voxelMap.Reserve(triangleCount / 4 + 1);
     if (out.voxels.capacity() == 0) out.voxels.reserve(triangleCount / 3 + 1);
     out.triangleVoxels.assign(triangleCount, -1);
-    out.uv2.assign(uvs.size(), Vector2::Zero());
+    out.uv2.assign(vertices.size(), Vector2::Zero());
+    out.triangleCodes.resize(triangleCount);
+    bool exact = true;
 
     const Vector2 cellSize(1.0f / static_cast<float>(cols), 1.0f / static_cast<float>(rows));
     const size_t vertexCount = vertices.size();
@@ -61,7 +71,9 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
         const Vector3& a = vertices[i0];
         const Vector3& b = vertices[i1];
         const Vector3& c = vertices[i2];
-        const Vector3& normal = normals[i0];
+        const size_t t = i / 3;
+        const uint8_t code = codes ? codes->triangles[t] : 0;
+        const Vector3& normal = normalsFromCodes ? Voxel::Normals[(code & 7u) % Voxel::Faces] : normals[i0];
         // The face diagonal gives both the key and the face centre.
         const Vector3* p0 = nullptr;
         const Vector3* p1 = nullptr;
@@ -73,8 +85,14 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
         // The two triangles of a face carry the same colour UV: skip the
         // search when it repeats exactly (the list only grows at its end, so
         // the first match cannot change).
-        const Vector2 m = Voxel::GetPaletteUV(uvs[i0], uvs[i1], uvs[i2]);
-        if (lastPalette == 0 || m.x != lastUV.x || m.y != lastUV.y) {
+        if (palettesFromCodes) {
+            const int32_t coded = code >> VoxelMeshCodes::kFaceBits;
+            if (coded != lastPalette) {
+                lastPalette = coded;
+                lastCell = NumberCell(lastPalette, rows, cols);
+            }
+        } else if (const Vector2 m = Voxel::GetPaletteUV(uvs[i0], uvs[i1], uvs[i2]);
+                   lastPalette == 0 || m.x != lastUV.x || m.y != lastUV.y) {
             // The same colour UV always finds the same entry, so the last
             // few are remembered by their bits.
             const uint64_t bits = uint64_t{std::bit_cast<uint32_t>(m.x)} << 32 | std::bit_cast<uint32_t>(m.y);
@@ -103,7 +121,11 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
         const int32_t face = Voxel::GetNormalIndex(normal);
         voxel.mTriangleIndex3s.push_back(static_cast<int32_t>(i));
         if (face >= 0) voxel.FaceFlags |= 1 << face;
-        out.triangleVoxels[i / 3] = lastVoxel;
+        out.triangleVoxels[t] = lastVoxel;
+        // Bit-exact face normals only, so the codes give back the same keys.
+        const Vector3& axis = Voxel::Normals[static_cast<size_t>(face < 0 ? 0 : face)];
+        exact = exact && face >= 0 && normal.x == axis.x && normal.y == axis.y && normal.z == axis.z && p < 32;
+        out.triangleCodes[t] = static_cast<uint8_t>(p << VoxelMeshCodes::kFaceBits | (face & 7));
         // In ascending order, so a face that follows the voxel's last one
         // (whatever corner its triangle starts at) extends the run.
         VertexRangeList& ranges = voxel.mVertexRanges;
@@ -124,12 +146,18 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
         out.uv2[i2] = GetCellUV(cellUVs[2], lastCell, cellSize);
 
         if (static_cast<size_t>(p) >= out.palettes.size()) {
-            const Vector2 centroid = (uvs[i0] + uvs[i1] + uvs[i2]) / 3.0f;
+            Check(!palettesFromCodes || static_cast<size_t>(p - 1) < codes->colourUVs.size(),
+                  "model mesh codes have no colour for palette ", p);
+            const Vector2 centroid =
+                palettesFromCodes ? codes->colourUVs[static_cast<size_t>(p - 1)] : (uvs[i0] + uvs[i1] + uvs[i2]) / 3.0f;
+            out.colourUVs.push_back(centroid);
             const int x = static_cast<int>(std::nearbyint(centroid.x * static_cast<float>(palette.width)));
             const int y = static_cast<int>(std::nearbyint(centroid.y * static_cast<float>(palette.height)));
             out.palettes.push_back(palette.getPixel ? palette.getPixel(x, y) : Color(0.0f, 0.0f, 0.0f, 1.0f));
         }
     }
+
+    out.codesExact = exact;
 
     // What the guess, or a bigger model before, left over goes back.
     auto fit = [](auto& list) {

@@ -12,10 +12,15 @@
 // to voxel index (a ray hit is one look-up), and per voxel the runs of
 // vertices its triangles use (a fill writes only those).
 //
+// It also leaves a byte per triangle (face and palette) standing for what it
+// read from the normals and the first UV set, so the same mesh decomposes
+// again, alike, once those channels live on the GPU only (VoxelMeshCodes).
+//
 // Failures throw std::runtime_error with the game's fixed messages; what was
 // built before the failure stays in `out`.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -25,11 +30,30 @@
 
 namespace kubrin {
 
+class Mesh;
+
+// What a decomposition read from a mesh's normals and first UV set: enough to
+// decompose the mesh again without them. Kept per mesh, for meshes that gave
+// those channels up to the GPU.
+struct VoxelMeshCodes {
+    static constexpr int kFaceBits = 3;
+    uint64_t geometryVersion = 0;       // of the mesh the codes were read from
+    std::vector<uint8_t> triangles;     // per triangle: palette << kFaceBits | face
+    std::vector<Vector2> paletteUVs;    // per palette index - 1: its first-UV position
+    std::vector<Vector2> colourUVs;     // per palette index - 1: where its colour was read
+
+    // The codes kept for `mesh` while it lives, replacing earlier ones.
+    static void Keep(const std::shared_ptr<Mesh>& mesh, std::shared_ptr<const VoxelMeshCodes> codes);
+    // The codes of the mesh as it is now; null when none or its positions or indices changed since.
+    static std::shared_ptr<const VoxelMeshCodes> Find(const Mesh& mesh);
+};
+
 struct VoxelMeshArrays {
     std::span<const Vector3> vertices;
-    std::span<const Vector3> normals;
-    std::span<const Vector2> uvs;          // first UV set: the palette texture
+    std::span<const Vector3> normals;      // empty: read from `codes`
+    std::span<const Vector2> uvs;          // first UV set: the palette texture; empty: read from `codes`
     std::span<const uint32_t> triangles;   // three vertex indices per triangle
+    const VoxelMeshCodes* codes = nullptr;
 };
 
 // The palette texture as the decomposition reads it: one pixel per new colour.
@@ -46,6 +70,11 @@ struct VoxelDecomposition {
     std::vector<Vector2> uv2;          // per vertex: the number UV, no highlight
     std::vector<Vector2> paletteUVs;   // per palette index - 1: its first-UV position
     std::vector<Color> palettes;       // per palette index; entry 0 is black
+    std::vector<Vector2> colourUVs;    // per palette index - 1: where its colour was read
+    // Per triangle, palette << 3 | face, while `codesExact`: every triangle's
+    // first normal is exactly one of the six face normals.
+    std::vector<uint8_t> triangleCodes;
+    bool codesExact = false;
     Vector3 voxelMin{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
     Vector3 voxelMax{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
 };

@@ -123,7 +123,9 @@ void VoxelGameBase::ResetGame(Node* voxelObject, Node* targetTransform) {
     built.triangleVoxels = std::move(mTriangleVoxels);
     built.uv2 = std::move(mUV2);
     PaletteImage image{palette->Width(), palette->Height(), [&palette](int x, int y) { return palette->GetPixel(x, y); }};
-    const VoxelMeshArrays arrays{mMesh->Vertices(), mMesh->Normals(), mMesh->UV(0), mMesh->Triangles()};
+    // Channels the GPU alone holds (given up after an earlier reset) are read from their codes.
+    const auto codes = mMesh->Normals().empty() || mMesh->UV(0).empty() ? VoxelMeshCodes::Find(*mMesh) : nullptr;
+    const VoxelMeshArrays arrays{mMesh->Vertices(), mMesh->Normals(), mMesh->UV(0), mMesh->Triangles(), codes.get()};
     // No palette lists until the model is whole: nothing of a refused one can be filled.
     mPaletteVoxels.clear();
     mPaletteRestCount.clear();
@@ -135,6 +137,13 @@ void VoxelGameBase::ResetGame(Node* voxelObject, Node* targetTransform) {
         failure = std::current_exception();
     }
     const int32_t paletteSize = static_cast<int32_t>(built.paletteUVs.size()) + 1;
+    std::shared_ptr<VoxelMeshCodes> kept;
+    if (!failure && built.codesExact && paletteSize < 32) {
+        kept = std::make_shared<VoxelMeshCodes>();
+        kept->triangles = std::move(built.triangleCodes);
+        kept->paletteUVs = built.paletteUVs;
+        kept->colourUVs = std::move(built.colourUVs);
+    }
     TakeDecomposition(std::move(built));
     if (failure) std::rethrow_exception(failure);
 
@@ -149,6 +158,15 @@ void VoxelGameBase::ResetGame(Node* voxelObject, Node* targetTransform) {
     mPaletteSize = paletteSize;
     VoxelBuilder::CheckPaletteSize(mPaletteSize, m_NumbersMapRow, m_NumbersMapCol);
     VoxelBuilder::ListByPalette(mVoxels, mPaletteSize, mPaletteVoxels, mPaletteRestCount);
+    // Past this reset nothing on the CPU reads the normals (picking goes by the
+    // triangle table) or the first UVs (the replay takes the palette UVs from
+    // the codes): once drawn, the GPU alone keeps them. A mesh whose normals
+    // the codes cannot stand for keeps both.
+    if (kept) {
+        kept->geometryVersion = mMesh->GeometryVersion();
+        VoxelMeshCodes::Keep(mMesh, std::move(kept));
+        mMesh->ReleaseAfterUpload(Mesh::ChannelBit(Mesh::kNormal) | Mesh::ChannelBit(Mesh::kUV0));
+    }
 
     mTotalRestCount = static_cast<int32_t>(mVoxels.size());
     mCurPalette = 0;
