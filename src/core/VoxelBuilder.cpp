@@ -27,8 +27,6 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
     out.uv2.clear();
     out.paletteUVs.clear();
     out.colourUVs.clear();
-    out.triangleCodes.clear();
-    out.codesExact = false;
     out.voxelMin = Vector3(3.4028235e38f, 3.4028235e38f, 3.4028235e38f);
     out.voxelMax = -out.voxelMin;
     Check(!triangles.empty(), "model mesh has no triangles.");
@@ -47,7 +45,14 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
     if (out.voxels.capacity() == 0) out.voxels.reserve(triangleCount / 3 + 1);
     out.triangleVoxels.assign(triangleCount, -1);
     out.uv2.assign(vertices.size(), Vector2::Zero());
-    out.triangleCodes.resize(triangleCount);
+    const VoxelMeshCodes::Code* codesIn = codes ? codes->triangles.data() : nullptr;
+    // Codes of this pass, for a later one without the normals and first UVs.
+    VoxelMeshCodes* const encoded = mesh.encode && !codes && !normals.empty() ? mesh.encode : nullptr;
+    VoxelMeshCodes::Code* codesOut = nullptr;
+    if (encoded) {
+        encoded->triangles.resize(triangleCount);
+        codesOut = encoded->triangles.data();
+    }
     bool exact = true;
 
     const Vector2 cellSize(1.0f / static_cast<float>(cols), 1.0f / static_cast<float>(rows));
@@ -72,8 +77,10 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
         const Vector3& b = vertices[i1];
         const Vector3& c = vertices[i2];
         const size_t t = i / 3;
-        const uint8_t code = codes ? codes->triangles[t] : 0;
-        const Vector3& normal = normalsFromCodes ? Voxel::Normals[(code & 7u) % Voxel::Faces] : normals[i0];
+        const VoxelMeshCodes::Code code = codesIn ? codesIn[t] : VoxelMeshCodes::Code{};
+        const Vector3& normal = normalsFromCodes
+                                    ? Voxel::Normals[static_cast<size_t>(VoxelMeshCodes::Face(code) % Voxel::Faces)]
+                                    : normals[i0];
         // The face diagonal gives both the key and the face centre.
         const Vector3* p0 = nullptr;
         const Vector3* p1 = nullptr;
@@ -86,7 +93,7 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
         // search when it repeats exactly (the list only grows at its end, so
         // the first match cannot change).
         if (palettesFromCodes) {
-            const int32_t coded = code >> VoxelMeshCodes::kFaceBits;
+            const int32_t coded = VoxelMeshCodes::Palette(code);
             if (coded != lastPalette) {
                 lastPalette = coded;
                 lastCell = NumberCell(lastPalette, rows, cols);
@@ -122,10 +129,13 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
         voxel.mTriangleIndex3s.push_back(static_cast<int32_t>(i));
         if (face >= 0) voxel.FaceFlags |= 1 << face;
         out.triangleVoxels[t] = lastVoxel;
-        // Bit-exact face normals only, so the codes give back the same keys.
-        const Vector3& axis = Voxel::Normals[static_cast<size_t>(face < 0 ? 0 : face)];
-        exact = exact && face >= 0 && normal.x == axis.x && normal.y == axis.y && normal.z == axis.z && p < 32;
-        out.triangleCodes[t] = static_cast<uint8_t>(p << VoxelMeshCodes::kFaceBits | (face & 7));
+        if (codesOut) {
+            // Bit-exact face normals only, so the codes give back the same
+            // keys: one component non-zero and +-1. Branch-free, as faces change
+            // from one triangle pair to the next.
+            exact &= (face >= 0) & (std::fabs(normal.x) + std::fabs(normal.y) + std::fabs(normal.z) == 1.0f);
+            codesOut[t] = VoxelMeshCodes::Make(p, face);
+        }
         // In ascending order, so a face that follows the voxel's last one
         // (whatever corner its triangle starts at) extends the run.
         VertexRangeList& ranges = voxel.mVertexRanges;
@@ -157,7 +167,11 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
         }
     }
 
-    out.codesExact = exact;
+    if (encoded) {
+        encoded->paletteUVs = out.paletteUVs;
+        encoded->colourUVs = out.colourUVs;
+        if (!exact || out.paletteUVs.size() >= 32) encoded->triangles.clear();
+    }
 
     // What the guess, or a bigger model before, left over goes back.
     auto fit = [](auto& list) {

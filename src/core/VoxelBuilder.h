@@ -12,9 +12,9 @@
 // to voxel index (a ray hit is one look-up), and per voxel the runs of
 // vertices its triangles use (a fill writes only those).
 //
-// It also leaves a byte per triangle (face and palette) standing for what it
-// read from the normals and the first UV set, so the same mesh decomposes
-// again, alike, once those channels live on the GPU only (VoxelMeshCodes).
+// On request it sums up what it read from the normals and the first UV set in
+// a byte per triangle (face and palette), so the same mesh decomposes again,
+// alike, once those channels live on the GPU only (VoxelMeshCodes).
 //
 // Failures throw std::runtime_error with the game's fixed messages; what was
 // built before the failure stays in `out`.
@@ -37,8 +37,15 @@ class Mesh;
 // those channels up to the GPU.
 struct VoxelMeshCodes {
     static constexpr int kFaceBits = 3;
+    // palette << kFaceBits | face. A type of its own, not a character type,
+    // so the decomposition's stores of codes do not alias its other arrays.
+    enum class Code : uint8_t {};
+    static Code Make(int32_t palette, int32_t face) { return Code(palette << kFaceBits | (face & 7)); }
+    static int32_t Palette(Code code) { return int32_t(uint8_t(code) >> kFaceBits); }
+    static int32_t Face(Code code) { return int32_t(uint8_t(code) & 7u); }
+
     uint64_t geometryVersion = 0;       // of the mesh the codes were read from
-    std::vector<uint8_t> triangles;     // per triangle: palette << kFaceBits | face
+    std::vector<Code> triangles;        // per triangle
     std::vector<Vector2> paletteUVs;    // per palette index - 1: its first-UV position
     std::vector<Vector2> colourUVs;     // per palette index - 1: where its colour was read
 
@@ -54,6 +61,10 @@ struct VoxelMeshArrays {
     std::span<const Vector2> uvs;          // first UV set: the palette texture; empty: read from `codes`
     std::span<const uint32_t> triangles;   // three vertex indices per triangle
     const VoxelMeshCodes* codes = nullptr;
+    // When set, a pass over whole channels writes their codes here; they stay
+    // empty unless every triangle's first normal is exactly one of the six
+    // face normals (and the palettes fit a code).
+    VoxelMeshCodes* encode = nullptr;
 };
 
 // The palette texture as the decomposition reads it: one pixel per new colour.
@@ -71,10 +82,6 @@ struct VoxelDecomposition {
     std::vector<Vector2> paletteUVs;   // per palette index - 1: its first-UV position
     std::vector<Color> palettes;       // per palette index; entry 0 is black
     std::vector<Vector2> colourUVs;    // per palette index - 1: where its colour was read
-    // Per triangle, palette << 3 | face, while `codesExact`: every triangle's
-    // first normal is exactly one of the six face normals.
-    std::vector<uint8_t> triangleCodes;
-    bool codesExact = false;
     Vector3 voxelMin{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
     Vector3 voxelMax{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
 };

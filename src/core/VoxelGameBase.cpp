@@ -16,6 +16,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GpuResource.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -123,9 +124,12 @@ void VoxelGameBase::ResetGame(Node* voxelObject, Node* targetTransform) {
     built.triangleVoxels = std::move(mTriangleVoxels);
     built.uv2 = std::move(mUV2);
     PaletteImage image{palette->Width(), palette->Height(), [&palette](int x, int y) { return palette->GetPixel(x, y); }};
-    // Channels the GPU alone holds (given up after an earlier reset) are read from their codes.
+    // Channels the GPU alone holds (given up after an earlier reset) are read
+    // from their codes; a mesh that a GL context will draw gets codes made.
     const auto codes = mMesh->Normals().empty() || mMesh->UV(0).empty() ? VoxelMeshCodes::Find(*mMesh) : nullptr;
-    const VoxelMeshArrays arrays{mMesh->Vertices(), mMesh->Normals(), mMesh->UV(0), mMesh->Triangles(), codes.get()};
+    auto encoded = !codes && GpuResource::HasContext() ? std::make_shared<VoxelMeshCodes>() : nullptr;
+    const VoxelMeshArrays arrays{mMesh->Vertices(), mMesh->Normals(), mMesh->UV(0), mMesh->Triangles(), codes.get(),
+                                 encoded.get()};
     // No palette lists until the model is whole: nothing of a refused one can be filled.
     mPaletteVoxels.clear();
     mPaletteRestCount.clear();
@@ -137,13 +141,6 @@ void VoxelGameBase::ResetGame(Node* voxelObject, Node* targetTransform) {
         failure = std::current_exception();
     }
     const int32_t paletteSize = static_cast<int32_t>(built.paletteUVs.size()) + 1;
-    std::shared_ptr<VoxelMeshCodes> kept;
-    if (!failure && built.codesExact && paletteSize < 32) {
-        kept = std::make_shared<VoxelMeshCodes>();
-        kept->triangles = std::move(built.triangleCodes);
-        kept->paletteUVs = built.paletteUVs;
-        kept->colourUVs = std::move(built.colourUVs);
-    }
     TakeDecomposition(std::move(built));
     if (failure) std::rethrow_exception(failure);
 
@@ -162,9 +159,9 @@ void VoxelGameBase::ResetGame(Node* voxelObject, Node* targetTransform) {
     // triangle table) or the first UVs (the replay takes the palette UVs from
     // the codes): once drawn, the GPU alone keeps them. A mesh whose normals
     // the codes cannot stand for keeps both.
-    if (kept) {
-        kept->geometryVersion = mMesh->GeometryVersion();
-        VoxelMeshCodes::Keep(mMesh, std::move(kept));
+    if (encoded && !encoded->triangles.empty()) {
+        encoded->geometryVersion = mMesh->GeometryVersion();
+        VoxelMeshCodes::Keep(mMesh, std::move(encoded));
         mMesh->ReleaseAfterUpload(Mesh::ChannelBit(Mesh::kNormal) | Mesh::ChannelBit(Mesh::kUV0));
     }
 
