@@ -30,13 +30,16 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
     out.voxelMin = Vector3(3.4028235e38f, 3.4028235e38f, 3.4028235e38f);
     out.voxelMax = -out.voxelMin;
     Check(!triangles.empty(), "model mesh has no triangles.");
-    // A channel given up to the GPU is read from the codes of an earlier pass.
-    const VoxelMeshCodes* codes = mesh.codes && mesh.codes->triangles.size() == triangleCount ? mesh.codes : nullptr;
-    const bool normalsFromCodes = normals.empty() && codes, palettesFromCodes = uvs.empty() && codes;
-    Check((normals.size() == vertices.size() || normalsFromCodes) && (uvs.size() == vertices.size() || palettesFromCodes),
-          "model mesh has no normals or UVs: vertices=", vertices.size(), " normals=", normals.size(),
-          " uvs=", uvs.size());
-    if (palettesFromCodes) out.paletteUVs = codes->paletteUVs;
+    Check(normals.size() == vertices.size() && uvs.size() == vertices.size(), "model mesh has no normals or UVs: vertices=",
+          vertices.size(), " normals=", normals.size(), " uvs=", uvs.size());
+    // Codes of this pass, for a later one without the normals and first UVs.
+    VoxelMeshCodes* const encoded = mesh.encode;
+    VoxelMeshCodes::Code* codesOut = nullptr;
+    if (encoded) {
+        encoded->triangles.resize(triangleCount);
+        codesOut = encoded->triangles.data();
+    }
+    bool exact = true;
 
     // Packed models have three to eight triangles per voxel (one to four
     // faces of two each); the map stays at most half full at four. Storage
@@ -44,16 +47,7 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
     out.voxelMap.Reserve(triangleCount / 4 + 1);
     if (out.voxels.capacity() == 0) out.voxels.reserve(triangleCount / 3 + 1);
     out.triangleVoxels.assign(triangleCount, -1);
-    out.uv2.assign(vertices.size(), Vector2::Zero());
-    const VoxelMeshCodes::Code* codesIn = codes ? codes->triangles.data() : nullptr;
-    // Codes of this pass, for a later one without the normals and first UVs.
-    VoxelMeshCodes* const encoded = mesh.encode && !codes && !normals.empty() ? mesh.encode : nullptr;
-    VoxelMeshCodes::Code* codesOut = nullptr;
-    if (encoded) {
-        encoded->triangles.resize(triangleCount);
-        codesOut = encoded->triangles.data();
-    }
-    bool exact = true;
+    out.uv2.assign(uvs.size(), Vector2::Zero());
 
     const Vector2 cellSize(1.0f / static_cast<float>(cols), 1.0f / static_cast<float>(rows));
     const size_t vertexCount = vertices.size();
@@ -76,11 +70,7 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
         const Vector3& a = vertices[i0];
         const Vector3& b = vertices[i1];
         const Vector3& c = vertices[i2];
-        const size_t t = i / 3;
-        const VoxelMeshCodes::Code code = codesIn ? codesIn[t] : VoxelMeshCodes::Code{};
-        const Vector3& normal = normalsFromCodes
-                                    ? Voxel::Normals[static_cast<size_t>(VoxelMeshCodes::Face(code) % Voxel::Faces)]
-                                    : normals[i0];
+        const Vector3& normal = normals[i0];
         // The face diagonal gives both the key and the face centre.
         const Vector3* p0 = nullptr;
         const Vector3* p1 = nullptr;
@@ -92,14 +82,8 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
         // The two triangles of a face carry the same colour UV: skip the
         // search when it repeats exactly (the list only grows at its end, so
         // the first match cannot change).
-        if (palettesFromCodes) {
-            const int32_t coded = VoxelMeshCodes::Palette(code);
-            if (coded != lastPalette) {
-                lastPalette = coded;
-                lastCell = NumberCell(lastPalette, rows, cols);
-            }
-        } else if (const Vector2 m = Voxel::GetPaletteUV(uvs[i0], uvs[i1], uvs[i2]);
-                   lastPalette == 0 || m.x != lastUV.x || m.y != lastUV.y) {
+        const Vector2 m = Voxel::GetPaletteUV(uvs[i0], uvs[i1], uvs[i2]);
+        if (lastPalette == 0 || m.x != lastUV.x || m.y != lastUV.y) {
             // The same colour UV always finds the same entry, so the last
             // few are remembered by their bits.
             const uint64_t bits = uint64_t{std::bit_cast<uint32_t>(m.x)} << 32 | std::bit_cast<uint32_t>(m.y);
@@ -128,13 +112,13 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
         const int32_t face = Voxel::GetNormalIndex(normal);
         voxel.mTriangleIndex3s.push_back(static_cast<int32_t>(i));
         if (face >= 0) voxel.FaceFlags |= 1 << face;
-        out.triangleVoxels[t] = lastVoxel;
+        out.triangleVoxels[i / 3] = lastVoxel;
         if (codesOut) {
             // Bit-exact face normals only, so the codes give back the same
             // keys: one component non-zero and +-1. Branch-free, as faces change
             // from one triangle pair to the next.
             exact &= (face >= 0) & (std::fabs(normal.x) + std::fabs(normal.y) + std::fabs(normal.z) == 1.0f);
-            codesOut[t] = VoxelMeshCodes::Make(p, face);
+            codesOut[i / 3] = VoxelMeshCodes::Make(p, face);
         }
         // In ascending order, so a face that follows the voxel's last one
         // (whatever corner its triangle starts at) extends the run.
@@ -156,10 +140,10 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
         out.uv2[i2] = GetCellUV(cellUVs[2], lastCell, cellSize);
 
         if (static_cast<size_t>(p) >= out.palettes.size()) {
-            Check(!palettesFromCodes || static_cast<size_t>(p - 1) < codes->colourUVs.size(),
-                  "model mesh codes have no colour for palette ", p);
-            const Vector2 centroid =
-                palettesFromCodes ? codes->colourUVs[static_cast<size_t>(p - 1)] : (uvs[i0] + uvs[i1] + uvs[i2]) / 3.0f;
+            // Read where the first pass read it, when these UVs stand in for codes.
+            const Vector2 centroid = mesh.colourUVs.size() >= static_cast<size_t>(p)
+                                         ? mesh.colourUVs[static_cast<size_t>(p - 1)]
+                                         : (uvs[i0] + uvs[i1] + uvs[i2]) / 3.0f;
             out.colourUVs.push_back(centroid);
             const int x = static_cast<int>(std::nearbyint(centroid.x * static_cast<float>(palette.width)));
             const int y = static_cast<int>(std::nearbyint(centroid.y * static_cast<float>(palette.height)));
@@ -199,6 +183,25 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
             else runs.push_back({v, 1});
         }
         voxel.mVertexRanges.Assign(runs);
+    }
+}
+
+void VoxelBuilder::Decode(const VoxelMeshCodes& codes, std::span<const uint32_t> triangles, size_t vertexCount,
+                          std::vector<Vector3>& normals, std::vector<Vector2>& uvs) {
+    normals.assign(vertexCount, Vector3::Zero());
+    uvs.assign(vertexCount, Vector2::Zero());
+    const size_t count = std::min(codes.triangles.size(), triangles.size() / 3);
+    for (size_t t = 0; t < count; ++t) {
+        const VoxelMeshCodes::Code code = codes.triangles[t];
+        const size_t p = static_cast<size_t>(VoxelMeshCodes::Palette(code));
+        const Vector2 uv = p >= 1 && p <= codes.paletteUVs.size() ? codes.paletteUVs[p - 1] : Vector2::Zero();
+        for (size_t k = 0; k < 3; ++k) {
+            const uint32_t v = triangles[3 * t + k];
+            if (v >= vertexCount) continue;
+            uvs[v] = uv;
+            // The first vertex's normal is the one read; the others only light.
+            if (k == 0) normals[v] = Voxel::Normals[static_cast<size_t>(VoxelMeshCodes::Face(code) % Voxel::Faces)];
+        }
     }
 }
 

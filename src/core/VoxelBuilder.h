@@ -57,13 +57,15 @@ struct VoxelMeshCodes {
 
 struct VoxelMeshArrays {
     std::span<const Vector3> vertices;
-    std::span<const Vector3> normals;      // empty: read from `codes`
-    std::span<const Vector2> uvs;          // first UV set: the palette texture; empty: read from `codes`
+    std::span<const Vector3> normals;
+    std::span<const Vector2> uvs;          // first UV set: the palette texture
     std::span<const uint32_t> triangles;   // three vertex indices per triangle
-    const VoxelMeshCodes* codes = nullptr;
-    // When set, a pass over whole channels writes their codes here; they stay
-    // empty unless every triangle's first normal is exactly one of the six
-    // face normals (and the palettes fit a code).
+    // Per palette index - 1, where its colour is read instead of at the
+    // triangle's UV centroid: the arrays stand in for codes (Decode).
+    std::span<const Vector2> colourUVs = {};
+    // When set, the pass writes the codes of these normals and UVs here;
+    // their triangles stay empty unless every triangle's first normal is
+    // exactly one of the six face normals (and the palettes fit a code).
     VoxelMeshCodes* encode = nullptr;
 };
 
@@ -90,6 +92,11 @@ class VoxelBuilder {
 public:
     static void Decompose(const VoxelMeshArrays& mesh, const PaletteImage& palette, int rows, int cols,
                           VoxelDecomposition& out);
+    // Normals and first UVs that decompose as the arrays the codes were made
+    // from: each triangle's first vertex gets its face normal, and its
+    // vertices its palette's UV.
+    static void Decode(const VoxelMeshCodes& codes, std::span<const uint32_t> triangles, size_t vertexCount,
+                       std::vector<Vector3>& normals, std::vector<Vector2>& uvs);
 
     // The numbers atlas must have a cell per palette index (0 included), and
     // the per-palette change mask has one bit per index.

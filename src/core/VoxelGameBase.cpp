@@ -124,11 +124,23 @@ void VoxelGameBase::ResetGame(Node* voxelObject, Node* targetTransform) {
     built.triangleVoxels = std::move(mTriangleVoxels);
     built.uv2 = std::move(mUV2);
     PaletteImage image{palette->Width(), palette->Height(), [&palette](int x, int y) { return palette->GetPixel(x, y); }};
-    // Channels the GPU alone holds (given up after an earlier reset) are read
-    // from their codes; a mesh that a GL context will draw gets codes made.
-    const auto codes = mMesh->Normals().empty() || mMesh->UV(0).empty() ? VoxelMeshCodes::Find(*mMesh) : nullptr;
+    // Channels the GPU alone holds (given up after an earlier reset) are
+    // decoded from their codes, for this pass only; a mesh that a GL context
+    // will draw gets codes made.
+    std::span<const Vector3> normals = mMesh->Normals();
+    std::span<const Vector2> uvs = mMesh->UV(0);
+    std::vector<Vector3> decodedNormals;
+    std::vector<Vector2> decodedUVs;
+    const auto codes = normals.empty() || uvs.empty() ? VoxelMeshCodes::Find(*mMesh) : nullptr;
+    if (codes) {
+        VoxelBuilder::Decode(*codes, mMesh->Triangles(), mMesh->Vertices().size(), decodedNormals, decodedUVs);
+        if (normals.empty()) normals = decodedNormals;
+        if (uvs.empty()) uvs = decodedUVs;
+    }
     auto encoded = !codes && GpuResource::HasContext() ? std::make_shared<VoxelMeshCodes>() : nullptr;
-    const VoxelMeshArrays arrays{mMesh->Vertices(), mMesh->Normals(), mMesh->UV(0), mMesh->Triangles(), codes.get(),
+    const VoxelMeshArrays arrays{mMesh->Vertices(), normals, uvs, mMesh->Triangles(),
+                                 codes && uvs.data() == decodedUVs.data() ? std::span<const Vector2>(codes->colourUVs)
+                                                                          : std::span<const Vector2>(),
                                  encoded.get()};
     // No palette lists until the model is whole: nothing of a refused one can be filled.
     mPaletteVoxels.clear();
