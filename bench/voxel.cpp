@@ -2,6 +2,9 @@
 // (217,000 triangles):
 //   BM_Decompose    the mesh pass alone, over plain arrays
 //   BM_ResetGame    VoxelGameBase::ResetGame on the model in a scene
+//   BM_ResetGameGL  the same with a GL context (headless EGL), as the game runs
+//                   it: the reset also sums up the normals and first UVs in codes,
+//                   since the first draw gives those channels up
 //   BM_FirstCast    the collider's BVH build, done by the first ray cast after a reset
 //   BM_SwipeStep    one swipe event 20 px from the previous one, one voxel 30 px
 //                   wide on a 1080 x 1920 screen, with its subdivisions and rings
@@ -11,6 +14,7 @@
 
 #include "../tests/core/CubeMesh.h"
 #include "../tests/core/VoxelScene.h"
+#include "../tests/engine/HeadlessWindow.h"
 #include "core/VoxelBuilder.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/runtime/Log.h"
@@ -67,6 +71,17 @@ void BM_ResetGame(benchmark::State& state) {
     Counters(state);
 }
 BENCHMARK(BM_ResetGame)->Unit(benchmark::kMillisecond);
+
+void BM_ResetGameGL(benchmark::State& state) {
+    std::string error;
+    static Window* window = test::CreateHeadlessWindow(32, 32, error).release();
+    if (window == nullptr) return state.SkipWithError(("no headless GL: " + error).c_str());
+    BallScene s;
+    for (auto _ : state) s.scene.game->ResetGame(s.model, s.scene.target);   // never drawn: every reset encodes
+    state.counters["voxels"] = static_cast<double>(s.scene.game->mVoxels.size());
+    Counters(state);
+}
+BENCHMARK(BM_ResetGameGL)->Unit(benchmark::kMillisecond);
 
 void BM_FirstCast(benchmark::State& state) {
     BallScene s;

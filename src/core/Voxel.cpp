@@ -45,6 +45,8 @@ std::array<Matrix4x4, Voxel::Faces> BuildUVMatrices() {
 
 }  // namespace
 
+static_assert(sizeof(Voxel) <= 64, "a voxel fits a cache line");
+
 Voxel::Voxel(int32_t originHash) : OriginHash(originHash), Origin(DecodeOrigin(originHash)) {}
 
 Vector3 Voxel::DecodeOrigin(int32_t key) {

@@ -45,8 +45,7 @@ public:
 
     explicit Voxel(int32_t originHash);
 
-    // [SECTION] State
-    bool Filled = false;
+    // [SECTION] State (Filled last: it sits in the vertex runs' padding)
     int32_t Palette = 0;      // 1-based; 0 until the first triangle is assigned
     int32_t Index = 0;        // position in the game's voxel list
     int32_t OriginHash = 0;
@@ -59,7 +58,10 @@ public:
     TriangleIndexList mTriangleIndex3s;
     // The vertices of those triangles, as runs of consecutive vertex numbers:
     // what a fill or a highlight writes in the second UV set.
-    VertexRangeList mVertexRanges;
+    // A potentially-overlapping member, so the flag below takes its tail
+    // padding: a voxel is 64 bytes, not 72 (models have tens of thousands).
+    [[no_unique_address]] VertexRangeList mVertexRanges;
+    bool Filled = false;    // the voxel has been painted
 
     // [SECTION] Triangles
     void AddTriangleIndex3(int32_t index3, const Vector3& normal);

@@ -26,11 +26,20 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
     out.triangleVoxels.clear();
     out.uv2.clear();
     out.paletteUVs.clear();
+    out.colourUVs.clear();
     out.voxelMin = Vector3(3.4028235e38f, 3.4028235e38f, 3.4028235e38f);
     out.voxelMax = -out.voxelMin;
     Check(!triangles.empty(), "model mesh has no triangles.");
     Check(normals.size() == vertices.size() && uvs.size() == vertices.size(), "model mesh has no normals or UVs: vertices=",
           vertices.size(), " normals=", normals.size(), " uvs=", uvs.size());
+    // Codes of this pass, for a later one without the normals and first UVs.
+    VoxelMeshCodes* const encoded = mesh.encode;
+    VoxelMeshCodes::Code* codesOut = nullptr;
+    if (encoded) {
+        encoded->triangles.resize(triangleCount);
+        codesOut = encoded->triangles.data();
+    }
+    bool exact = true;
 
     // Packed models have three to eight triangles per voxel (one to four
     // faces of two each); the map stays at most half full at four. Storage
@@ -104,6 +113,13 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
         voxel.mTriangleIndex3s.push_back(static_cast<int32_t>(i));
         if (face >= 0) voxel.FaceFlags |= 1 << face;
         out.triangleVoxels[i / 3] = lastVoxel;
+        if (codesOut) {
+            // Bit-exact face normals only, so the codes give back the same
+            // keys: one component non-zero and +-1. Branch-free, as faces change
+            // from one triangle pair to the next.
+            exact &= (face >= 0) & (std::fabs(normal.x) + std::fabs(normal.y) + std::fabs(normal.z) == 1.0f);
+            codesOut[i / 3] = VoxelMeshCodes::Make(p, face);
+        }
         // In ascending order, so a face that follows the voxel's last one
         // (whatever corner its triangle starts at) extends the run.
         VertexRangeList& ranges = voxel.mVertexRanges;
@@ -124,11 +140,21 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
         out.uv2[i2] = GetCellUV(cellUVs[2], lastCell, cellSize);
 
         if (static_cast<size_t>(p) >= out.palettes.size()) {
-            const Vector2 centroid = (uvs[i0] + uvs[i1] + uvs[i2]) / 3.0f;
+            // Read where the first pass read it, when these UVs stand in for codes.
+            const Vector2 centroid = mesh.colourUVs.size() >= static_cast<size_t>(p)
+                                         ? mesh.colourUVs[static_cast<size_t>(p - 1)]
+                                         : (uvs[i0] + uvs[i1] + uvs[i2]) / 3.0f;
+            out.colourUVs.push_back(centroid);
             const int x = static_cast<int>(std::nearbyint(centroid.x * static_cast<float>(palette.width)));
             const int y = static_cast<int>(std::nearbyint(centroid.y * static_cast<float>(palette.height)));
             out.palettes.push_back(palette.getPixel ? palette.getPixel(x, y) : Color(0.0f, 0.0f, 0.0f, 1.0f));
         }
+    }
+
+    if (encoded) {
+        encoded->paletteUVs = out.paletteUVs;
+        encoded->colourUVs = out.colourUVs;
+        if (!exact || out.paletteUVs.size() >= 32) encoded->triangles.clear();
     }
 
     // What the guess, or a bigger model before, left over goes back.
@@ -157,6 +183,25 @@ void VoxelBuilder::Decompose(const VoxelMeshArrays& mesh, const PaletteImage& pa
             else runs.push_back({v, 1});
         }
         voxel.mVertexRanges.Assign(runs);
+    }
+}
+
+void VoxelBuilder::Decode(const VoxelMeshCodes& codes, std::span<const uint32_t> triangles, size_t vertexCount,
+                          std::vector<Vector3>& normals, std::vector<Vector2>& uvs) {
+    normals.assign(vertexCount, Vector3::Zero());
+    uvs.assign(vertexCount, Vector2::Zero());
+    const size_t count = std::min(codes.triangles.size(), triangles.size() / 3);
+    for (size_t t = 0; t < count; ++t) {
+        const VoxelMeshCodes::Code code = codes.triangles[t];
+        const size_t p = static_cast<size_t>(VoxelMeshCodes::Palette(code));
+        const Vector2 uv = p >= 1 && p <= codes.paletteUVs.size() ? codes.paletteUVs[p - 1] : Vector2::Zero();
+        for (size_t k = 0; k < 3; ++k) {
+            const uint32_t v = triangles[3 * t + k];
+            if (v >= vertexCount) continue;
+            uvs[v] = uv;
+            // The first vertex's normal is the one read; the others only light.
+            if (k == 0) normals[v] = Voxel::Normals[static_cast<size_t>(VoxelMeshCodes::Face(code) % Voxel::Faces)];
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GpuResource.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -123,7 +124,24 @@ void VoxelGameBase::ResetGame(Node* voxelObject, Node* targetTransform) {
     built.triangleVoxels = std::move(mTriangleVoxels);
     built.uv2 = std::move(mUV2);
     PaletteImage image{palette->Width(), palette->Height(), [&palette](int x, int y) { return palette->GetPixel(x, y); }};
-    const VoxelMeshArrays arrays{mMesh->Vertices(), mMesh->Normals(), mMesh->UV(0), mMesh->Triangles()};
+    // Channels the GPU alone holds (given up after an earlier reset) are
+    // decoded from their codes, for this pass only; a mesh that a GL context
+    // will draw gets codes made.
+    std::span<const Vector3> normals = mMesh->Normals();
+    std::span<const Vector2> uvs = mMesh->UV(0);
+    std::vector<Vector3> decodedNormals;
+    std::vector<Vector2> decodedUVs;
+    const auto codes = normals.empty() || uvs.empty() ? VoxelMeshCodes::Find(*mMesh) : nullptr;
+    if (codes) {
+        VoxelBuilder::Decode(*codes, mMesh->Triangles(), mMesh->Vertices().size(), decodedNormals, decodedUVs);
+        if (normals.empty()) normals = decodedNormals;
+        if (uvs.empty()) uvs = decodedUVs;
+    }
+    auto encoded = !codes && GpuResource::HasContext() ? std::make_shared<VoxelMeshCodes>() : nullptr;
+    const VoxelMeshArrays arrays{mMesh->Vertices(), normals, uvs, mMesh->Triangles(),
+                                 codes && uvs.data() == decodedUVs.data() ? std::span<const Vector2>(codes->colourUVs)
+                                                                          : std::span<const Vector2>(),
+                                 encoded.get()};
     // No palette lists until the model is whole: nothing of a refused one can be filled.
     mPaletteVoxels.clear();
     mPaletteRestCount.clear();
@@ -149,6 +167,15 @@ void VoxelGameBase::ResetGame(Node* voxelObject, Node* targetTransform) {
     mPaletteSize = paletteSize;
     VoxelBuilder::CheckPaletteSize(mPaletteSize, m_NumbersMapRow, m_NumbersMapCol);
     VoxelBuilder::ListByPalette(mVoxels, mPaletteSize, mPaletteVoxels, mPaletteRestCount);
+    // Past this reset nothing on the CPU reads the normals (picking goes by the
+    // triangle table) or the first UVs (the replay takes the palette UVs from
+    // the codes): once drawn, the GPU alone keeps them. A mesh whose normals
+    // the codes cannot stand for keeps both.
+    if (encoded && !encoded->triangles.empty()) {
+        encoded->geometryVersion = mMesh->GeometryVersion();
+        VoxelMeshCodes::Keep(mMesh, std::move(encoded));
+        mMesh->ReleaseAfterUpload(Mesh::ChannelBit(Mesh::kNormal) | Mesh::ChannelBit(Mesh::kUV0));
+    }
 
     mTotalRestCount = static_cast<int32_t>(mVoxels.size());
     mCurPalette = 0;

@@ -9,6 +9,7 @@
 #include "core/ModelInfo.h"
 #include "core/Trackball.h"
 #include "core/Voxel.h"
+#include "core/VoxelBuilder.h"
 #include "core/VoxelGameBase.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -366,6 +367,17 @@ void VoxelPlayback::ReadVoxelUVs() {
     mVoxelUVs.assign(mVoxels.size(), Vector2(0.0f, 0.0f));
     if (!mVoxelMesh) return;
     const auto uvs = mVoxelMesh->UV(0);
+    if (uvs.empty()) {
+        // The GPU alone has them: each voxel's palette UV from the codes of
+        // the reset, the UV its triangles stand for.
+        const auto codes = VoxelMeshCodes::Find(*mVoxelMesh);
+        if (!codes) return;
+        for (size_t i = 0; i < mVoxels.size(); ++i) {
+            const size_t p = static_cast<size_t>(mVoxels[i].Palette);
+            if (p >= 1 && p <= codes->paletteUVs.size()) mVoxelUVs[i] = codes->paletteUVs[p - 1];
+        }
+        return;
+    }
     const auto triangles = mVoxelMesh->Triangles();
     for (size_t i = 0; i < mVoxels.size(); ++i) {
         const Voxel* voxel = &mVoxels[i];

@@ -132,6 +132,22 @@ TEST(Mesh, IndexFormatLimits) {
     EXPECT_TRUE(small.IndexIs32Bit());
 }
 
+TEST(Mesh, ReleaseKeepsEverythingWithoutAContext) {
+    // Headless logic and tests read the channels as ever: with no GL context
+    // no upload happens, so nothing is given up.
+    auto m = Quad();
+    m->SetNormals(std::vector<Vector3>(4, Vector3(0, 0, -1)));
+    m->ReleaseAfterUpload(Mesh::ChannelBit(Mesh::kNormal) | Mesh::ChannelBit(Mesh::kUV0));
+    EXPECT_FALSE(m->BindForDraw());
+    EXPECT_EQ(m->Normals().size(), 4u);
+    EXPECT_EQ(m->UV(0).size(), 4u);
+    EXPECT_FALSE(m->IsReleased(Mesh::kNormal));
+    EXPECT_EQ(m->ReleasedElements(Mesh::kUV0), 0u);
+    Log::Capture log;
+    m->ReleaseAfterUpload(Mesh::ChannelBit(Mesh::kPosition));
+    EXPECT_TRUE(log.Contains("positions and indices stay")) << "positions are never released";
+}
+
 TEST(Mesh, NewVertexCountResizesOtherChannels) {
     auto m = Quad();
     m->SetVertices(std::vector<Vector3>(6, Vector3(1, 2, 3)));

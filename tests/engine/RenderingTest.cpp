@@ -8,6 +8,7 @@
 
 #include "engine/io/ImageCodec.h"
 #include "engine/platform/Window.h"
+#include "engine/render/GpuResource.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderSettings.h"
@@ -322,6 +323,86 @@ TEST_F(Rendering, CompactUploadDrawsWhatFloatsDraw) {
     const auto exact = Draw(turned);
     cube->SetCompactUpload(false);
     EXPECT_EQ(Draw(turned), exact);
+}
+
+TEST_F(Rendering, ReleasedChannelsDrawFromTheGpuUntilSetAgain) {
+    const Matrix4x4 turned = Matrix4x4::Rotate(Quaternion::Euler(30, 40, 0));
+    material->SetFloat("_ModelEnlarge", 1);
+    cube->SetCompactUpload(true);
+    SetCube(3, FaceState::Filled);
+    const auto filled = Draw(turned);
+    const std::vector<Vector2> filledUV2 = cube->GetUVs(1);
+    SetCube(3, FaceState::Unfilled);
+    const auto unfilled = Draw(turned);
+    ASSERT_NE(filled, unfilled);
+
+    const uint32_t both = Mesh::ChannelBit(Mesh::kNormal) | Mesh::ChannelBit(Mesh::kUV0);
+    cube->ReleaseAfterUpload(both);
+    EXPECT_EQ(cube->Normals().size(), 24u) << "kept until an upload has them";
+    EXPECT_EQ(Draw(turned), unfilled);
+    EXPECT_TRUE(cube->Normals().empty());
+    EXPECT_TRUE(cube->UV(0).empty());
+    EXPECT_TRUE(cube->GetNormals().empty());
+    EXPECT_TRUE(cube->IsReleased(Mesh::kNormal) && cube->IsReleased(Mesh::kUV0));
+    EXPECT_EQ(cube->ReleasedElements(Mesh::kNormal), 24u);
+    EXPECT_FALSE(cube->IsReleased(Mesh::kUV1));
+    EXPECT_EQ(cube->VertexCount(), 24);
+    EXPECT_EQ(cube->PendingUploadElements(Mesh::kNormal), 0u);
+
+    // The second set stays editable (whole and by range) over released ones,
+    // and what is drawn keeps the released colours and light.
+    ASSERT_TRUE(cube->SetUVs(1, filledUV2));
+    EXPECT_EQ(Draw(turned), filled);
+    ASSERT_TRUE(cube->SetUVs(1, 0, cube->GetUVs(1)));
+    EXPECT_EQ(Draw(turned), filled);
+    {
+        Log::Capture log;
+        EXPECT_FALSE(cube->SetNormals(0, std::vector<Vector3>{{0, 0, -1}})) << "no CPU copy to write into";
+        EXPECT_FALSE(cube->SetUVs(0, 0, std::vector<Vector2>{{0, 0}}));
+    }
+    // Positions of the same count leave the released channels on the GPU.
+    cube->SetVertices(cube->GetVertices());
+    EXPECT_TRUE(cube->IsReleased(Mesh::kNormal));
+    EXPECT_EQ(Draw(turned), filled);
+
+    // Set whole again: CPU-resident, uploaded, drawn from the new values.
+    SetCube(2, FaceState::Filled);
+    cube->SetNormals(Cube2x().normals);
+    EXPECT_FALSE(cube->IsReleased(Mesh::kNormal) || cube->IsReleased(Mesh::kUV0));
+    EXPECT_EQ(cube->UV(0).size(), 24u);
+    EXPECT_EQ(cube->PendingUploadElements(Mesh::kUV0), 24u);
+    const auto palette2 = Draw(turned);
+    EXPECT_NE(palette2, filled);
+    EXPECT_EQ(cube->Normals().size(), 24u) << "no release was asked for since";
+    cube->SetUVs(0, std::vector<Vector2>(24, PaletteUV(3)));
+    EXPECT_EQ(Draw(turned), filled);
+}
+
+TEST_F(Rendering, ReleasedChannelsLostWithTheContextDrawAsConstants) {
+    const Matrix4x4 turned = Matrix4x4::Rotate(Quaternion::Euler(30, 40, 0));
+    SetCube(1, FaceState::Filled);
+    const auto kept = Draw(turned);
+    cube->ReleaseAfterUpload(Mesh::ChannelBit(Mesh::kUV0));
+    EXPECT_EQ(Draw(turned), kept);
+    ASSERT_TRUE(cube->UV(0).empty());
+
+    // A new context: every resource comes back from its CPU data, but the
+    // released UVs are not there to upload; they read as UV 0 (palette texel 0,
+    // black) instead, with one warning however often the mesh is drawn.
+    Log::Capture log;
+    GpuResource::BeginContext();
+    const auto lost = Draw(turned);
+    Draw(turned);
+    EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
+                            [](const std::string& line) { return line.find("first UVs") != std::string::npos; }),
+              1);
+    EXPECT_FALSE(cube->IsReleased(Mesh::kUV0));
+    EXPECT_LT(Lum(Face(lost, 0.3f, 0.5f)) + 40, Lum(Face(kept, 0.3f, 0.5f)));
+    EXPECT_EQ(cube->Normals().size(), 24u) << "channels never released are untouched";
+
+    // Setting the UVs again brings the colour back.
+    SetCube(1, FaceState::Filled);
+    EXPECT_EQ(Draw(turned), kept);
 }
 
 TEST_F(Rendering, UVWritesUploadOnlyChangedBlocks) {

@@ -17,6 +17,11 @@ constexpr const char* kLabel = "Mesh";
 
 bool ValidChannel(int channel) { return channel >= 0 && channel < Mesh::kUVChannels; }
 
+constexpr uint32_t kReleasable = Mesh::ChannelBit(Mesh::kNormal) | Mesh::ChannelBit(Mesh::kColor) |
+                                 Mesh::ChannelBit(Mesh::kUV0) | Mesh::ChannelBit(Mesh::kUV1);
+constexpr const char* kChannelNames[Mesh::kAttributeCount] = {"positions", "normals", "colours", "first UVs",
+                                                              "second UVs"};
+
 // Elements of an array of `n` covered by the dirty blocks (the last block may be short).
 size_t DirtyElements(const std::vector<uint8_t>& dirtyBlocks, size_t block, size_t n) {
     size_t pending = 0;
@@ -168,6 +173,9 @@ uint64_t Mesh::UVVersion(int channel) const { return ValidChannel(channel) ? mUV
 void Mesh::SetVertices(std::vector<Vector3> vertices) {
     Diff(mChannels[kPosition], mVertices, vertices);
     const size_t n = vertices.size();
+    // A GPU-only channel cannot be resized with the positions.
+    for (int a = kNormal; a < kAttributeCount; ++a)
+        if (IsReleased(a) && mChannels[a].gpuElements != n) DropReleased(a);
     mVertices = std::move(vertices);
     auto fit = [&](auto& channel, Channel& gpu) {
         if (!channel.empty() && channel.size() != n) {
@@ -197,6 +205,7 @@ void Mesh::SetCompactUpload(bool compact) {
 
 bool Mesh::SetNormals(std::vector<Vector3> normals) {
     if (!CheckLength("SetNormals", normals)) return false;
+    MakeResident(kNormal);
     Diff(mChannels[kNormal], mNormals, normals);
     mNormals = std::move(normals);
     return true;
@@ -204,6 +213,7 @@ bool Mesh::SetNormals(std::vector<Vector3> normals) {
 
 bool Mesh::SetColors32(std::vector<Color32> colors) {
     if (!CheckLength("SetColors32", colors)) return false;
+    MakeResident(kColor);
     Diff(mChannels[kColor], mColors, colors);
     mColors = std::move(colors);
     return true;
@@ -215,6 +225,7 @@ bool Mesh::SetUVs(int channel, std::vector<Vector2> uvs) {
         return false;
     }
     if (!CheckLength("SetUVs", uvs)) return false;
+    MakeResident(kUV0 + channel);
     Diff(mChannels[kUV0 + channel], mUVs[channel], uvs);
     mUVs[channel] = std::move(uvs);
     ++mUVVersion[channel];
@@ -349,6 +360,68 @@ void Mesh::Clear() {
     mIndexChannel.MarkAll();
     ++mGeometryVersion;
     mBounds = Bounds();
+    mReleaseRequested = mReleased = mWarnedLost = 0;
+}
+
+// [SECTION] CPU copies given up
+
+void Mesh::ReleaseAfterUpload(uint32_t attributes) {
+    if (attributes & ~kReleasable)
+        Log::Warning(kLabel, "ReleaseAfterUpload: positions and indices stay on the CPU in mesh '" + mName + "'");
+    mReleaseRequested |= uint8_t(attributes & kReleasable);
+}
+
+bool Mesh::IsReleased(int attribute) const {
+    return attribute > kPosition && attribute < kAttributeCount && (mReleased & ChannelBit(attribute)) != 0;
+}
+
+size_t Mesh::ReleasedElements(int attribute) const { return IsReleased(attribute) ? mChannels[attribute].gpuElements : 0; }
+
+size_t Mesh::CpuElements(int attribute) const {
+    switch (attribute) {
+        case kPosition: return mVertices.size();
+        case kNormal: return mNormals.size();
+        case kColor: return mColors.size();
+        default: return mUVs[attribute - kUV0].size();
+    }
+}
+
+void Mesh::FreeCpuChannel(int attribute) {
+    switch (attribute) {
+        case kNormal: std::vector<Vector3>().swap(mNormals); break;
+        case kColor: std::vector<Color32>().swap(mColors); break;
+        case kUV0:
+        case kUV1:
+            std::vector<Vector2>().swap(mUVs[attribute - kUV0]);
+            ++mUVVersion[attribute - kUV0];
+            break;
+        default: break;
+    }
+}
+
+void Mesh::ReleaseUploaded() {
+    for (int a = kNormal; a < kAttributeCount; ++a) {
+        if (!(mReleaseRequested & ChannelBit(a))) continue;
+        const Channel& c = mChannels[a];
+        const size_t n = CpuElements(a);
+        // Only what the GPU holds whole and current; an empty channel has nothing to give up.
+        if (n == 0 || !c.buffer.Valid() || c.allDirty || !c.dirtyBlocks.empty() || c.gpuElements != n) continue;
+        FreeCpuChannel(a);
+        mReleased |= uint8_t(ChannelBit(a));
+    }
+    mReleaseRequested = 0;
+}
+
+void Mesh::DropReleased(int attribute) {
+    Channel& c = mChannels[attribute];
+    if (!(mWarnedLost & ChannelBit(attribute)))
+        Log::Warning(kLabel, std::string("mesh '") + mName + "' gave up the CPU copy of its " + kChannelNames[attribute] +
+                                 ", which no longer reach the GPU; drawn without them");
+    mWarnedLost |= uint8_t(ChannelBit(attribute));
+    mReleased &= uint8_t(~ChannelBit(attribute));
+    c.buffer.Release(GpuObjectKind::Buffer);
+    c.gpuElements = 0;
+    c.MarkAll();
 }
 
 // [SECTION] Derived data
@@ -482,6 +555,9 @@ bool Mesh::BindForDraw() {
         return false;
     }
     if (!mVertexArray.Valid()) {
+        // A new context: what lived only in the old one is gone.
+        for (int a = kNormal; a < kAttributeCount; ++a)
+            if (IsReleased(a)) DropReleased(a);
         mVertexArray = GpuName::Create(GpuObjectKind::VertexArray);
         for (auto& c : mChannels) {
             c.buffer = {};
@@ -493,21 +569,22 @@ bool Mesh::BindForDraw() {
     using GlDevice::VertexType;
     GlDevice::BindVertexArray(mVertexArray.name);
     UploadPositions();
-    if (mCompactUpload) {
-        UploadChannel(mChannels[kNormal], mNormals, kNormal, 4, VertexType::NormalizedInt10, EncodeNormal);
-    } else {
-        UploadChannel(mChannels[kNormal], mNormals, kNormal, 3, VertexType::Float);
+    // A released channel's buffer and attribute stay as the vertex array has them.
+    if (!IsReleased(kNormal)) {
+        if (mCompactUpload) UploadChannel(mChannels[kNormal], mNormals, kNormal, 4, VertexType::NormalizedInt10, EncodeNormal);
+        else UploadChannel(mChannels[kNormal], mNormals, kNormal, 3, VertexType::Float);
     }
-    UploadChannel(mChannels[kColor], mColors, kColor, 4, VertexType::NormalizedByte);
+    if (!IsReleased(kColor)) UploadChannel(mChannels[kColor], mColors, kColor, 4, VertexType::NormalizedByte);
     for (int c = 0; c < kUVChannels; ++c) {
+        if (IsReleased(kUV0 + c)) continue;
         if (mCompactUpload) UploadChannel(mChannels[kUV0 + c], mUVs[c], kUV0 + c, 2, VertexType::HalfFloat, EncodeUV);
         else UploadChannel(mChannels[kUV0 + c], mUVs[c], kUV0 + c, 2, VertexType::Float);
     }
     // Missing channels read as constants: no normal, white, UV 0.
-    if (mNormals.empty()) GlDevice::ConstantVertexAttribute(kNormal, 0, 0, 0, 0);
-    if (mColors.empty()) GlDevice::ConstantVertexAttribute(kColor, 1, 1, 1, 1);
+    if (mNormals.empty() && !IsReleased(kNormal)) GlDevice::ConstantVertexAttribute(kNormal, 0, 0, 0, 0);
+    if (mColors.empty() && !IsReleased(kColor)) GlDevice::ConstantVertexAttribute(kColor, 1, 1, 1, 1);
     for (int c = 0; c < kUVChannels; ++c)
-        if (mUVs[c].empty()) GlDevice::ConstantVertexAttribute(kUV0 + c, 0, 0, 0, 0);
+        if (mUVs[c].empty() && !IsReleased(kUV0 + c)) GlDevice::ConstantVertexAttribute(kUV0 + c, 0, 0, 0, 0);
 
     if (!mIndexChannel.buffer.Valid()) {
         mIndexChannel.buffer = GpuName::Create(GpuObjectKind::Buffer);
@@ -515,6 +592,7 @@ bool Mesh::BindForDraw() {
     }
     GlDevice::BindBuffer(GlDevice::BufferTarget::Indices, mIndexChannel.buffer.name);
     UploadIndices();
+    if (mReleaseRequested) ReleaseUploaded();
     return true;
 }
 

@@ -15,6 +15,9 @@
 //                                                     meshes that change a little every frame
 //   mesh->GeometryVersion()   changes with positions or indices, never with UVs,
 //                             normals or colours (ray-cast structures key on it)
+//   mesh->ReleaseAfterUpload(Mesh::ChannelBit(Mesh::kNormal))
+//                             the CPU copy of the channel goes once the next draw
+//                             has it on the GPU (see the setter below)
 //
 // Setters take whole arrays by value: move them in to avoid a copy. Per-vertex
 // channels other than positions must be empty or as long as the positions;
@@ -91,6 +94,24 @@ public:
     bool SetIndexFormat(IndexFormat format);
     void Clear();   // drops every channel and the indices
 
+    // Gives up the CPU copy of channels that nothing reads again once they are
+    // on the GPU: after the next successful upload (BindForDraw with a GL
+    // context) each named channel's array is freed and its getters return
+    // empty; the GPU keeps drawing it. Setting the channel whole again makes
+    // it CPU-resident again (a sub-range write to a released channel is
+    // refused). Without a context nothing is released. Positions and indices
+    // always stay (bounds, ray casts and index checks read them). A released
+    // channel cannot follow the mesh to a new context (or a new vertex
+    // count): it is then drawn with its constant, with one warning.
+    // `attributes` is a mask of ChannelBit(kNormal), ChannelBit(kColor),
+    // ChannelBit(kUV0), ChannelBit(kUV1).
+    void ReleaseAfterUpload(uint32_t attributes);
+    static constexpr uint32_t ChannelBit(int attribute) { return 1u << attribute; }
+    // The channel's CPU copy is released and its data lives on the GPU only.
+    bool IsReleased(int attribute) const;
+    // Elements of a released channel (on the GPU), 0 for any other.
+    size_t ReleasedElements(int attribute) const;
+
     // [SECTION] Derived data
     const Bounds& GetBounds() const { return mBounds; }
     void SetBounds(const Bounds& bounds) { mBounds = bounds; }
@@ -133,6 +154,11 @@ private:
                        GlDevice::VertexType type, Encode encode);
     void UploadIndices();   // index buffer bound; whole or the dirty blocks
     void UploadPositions();
+    size_t CpuElements(int attribute) const;
+    void FreeCpuChannel(int attribute);
+    void ReleaseUploaded();             // after an upload: frees what was asked for
+    void DropReleased(int attribute);   // its GPU copy is gone or no longer fits the mesh
+    void MakeResident(int attribute) { mReleased &= uint8_t(~ChannelBit(attribute)); }
     template <class T>
     bool CheckLength(const char* what, const std::vector<T>& v) const;
     template <class T>
@@ -158,6 +184,11 @@ private:
     GpuName mVertexArray;
     IndexFormat mGpuIndexFormat = IndexFormat::UInt16;
     bool mWarnedBadIndices = false;
+    // Channels to release after the next upload, channels released (GPU
+    // only), and those whose warning about a lost GPU copy was given.
+    uint8_t mReleaseRequested = 0;
+    uint8_t mReleased = 0;
+    uint8_t mWarnedLost = 0;
 };
 
 }  // namespace kubrin
