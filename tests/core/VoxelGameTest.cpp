@@ -11,7 +11,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/runtime/Log.h"
 #include "engine/ui/Text.h"
-#include "game/RecordTestUtil.h"
+#include "game/records/RecordTestUtil.h"
 #include "game/records/IntegerFileRecorder.h"
 #include "game/records/ModelRecord.h"
 #include "game/records/ModelRecordManager.h"

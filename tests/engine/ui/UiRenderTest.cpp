@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "../TextTestUtil.h"
+#include "engine/TextTestUtil.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPipeline.h"

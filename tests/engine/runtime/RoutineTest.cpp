@@ -1,7 +1,7 @@
 // Frame routines: every kind of wait, nesting, stopping and failures.
 #include <gtest/gtest.h>
 
-#include "SceneFixture.h"
+#include "engine/SceneFixture.h"
 #include "engine/runtime/Log.h"
 
 namespace kubrin::test {

@@ -1,7 +1,7 @@
 // The frame order, the clock, the current engine and resettable singletons.
 #include <gtest/gtest.h>
 
-#include "SceneFixture.h"
+#include "engine/SceneFixture.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Singletons.h"
 #include "engine/runtime/Timers.h"

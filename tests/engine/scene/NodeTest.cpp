@@ -2,8 +2,8 @@
 // finding by name, path and tag, components, and scene changes.
 #include <gtest/gtest.h>
 
-#include "MathExpect.h"
-#include "SceneFixture.h"
+#include "engine/MathExpect.h"
+#include "engine/SceneFixture.h"
 #include "engine/runtime/Log.h"
 
 namespace kubrin::test {

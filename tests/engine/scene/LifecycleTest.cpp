@@ -2,7 +2,7 @@
 // and the per-frame calls.
 #include <gtest/gtest.h>
 
-#include "SceneFixture.h"
+#include "engine/SceneFixture.h"
 #include "engine/runtime/Log.h"
 
 namespace kubrin::test {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MathExpect.h"
+#include "engine/MathExpect.h"
 #include "engine/math/Math.h"
 
 using namespace kubrin;

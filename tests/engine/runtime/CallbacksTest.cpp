@@ -1,7 +1,7 @@
 // Delayed calls by name, timers, messages by name and multicast callbacks.
 #include <gtest/gtest.h>
 
-#include "SceneFixture.h"
+#include "engine/SceneFixture.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Multicast.h"
 #include "engine/runtime/Timers.h"

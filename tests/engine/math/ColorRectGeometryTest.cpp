@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "MathExpect.h"
+#include "engine/MathExpect.h"
 #include "engine/math/Math.h"
 
 using namespace kubrin;

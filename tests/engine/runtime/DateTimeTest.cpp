@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ZoneFixture.h"
+#include "engine/ZoneFixture.h"
 #include "engine/runtime/DateTime.h"
 #include "engine/runtime/Singletons.h"
 

@@ -7,7 +7,7 @@
 #include "engine/text/Font.h"
 #include "engine/text/TextGenerator.h"
 #include "engine/text/Utf8.h"
-#include "TextTestUtil.h"
+#include "engine/TextTestUtil.h"
 
 using namespace kubrin;
 

@@ -7,7 +7,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/runtime/Log.h"
 #include "engine/text/Font.h"
-#include "TextTestUtil.h"
+#include "engine/TextTestUtil.h"
 
 using namespace kubrin;
 

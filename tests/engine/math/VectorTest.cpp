@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "MathExpect.h"
+#include "engine/MathExpect.h"
 #include "engine/math/Vector.h"
 
 using namespace kubrin;

@@ -2,7 +2,7 @@
 // looping or holding the last frame; also built from a template.
 #include <gtest/gtest.h>
 
-#include "SceneFixture.h"
+#include "engine/SceneFixture.h"
 #include "engine/scene/FrameAnimation.h"
 #include "engine/scene/NodeTemplate.h"
 

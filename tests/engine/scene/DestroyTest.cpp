@@ -2,7 +2,7 @@
 // hook order, weak handles, and the guard against changing a list mid-walk.
 #include <gtest/gtest.h>
 
-#include "SceneFixture.h"
+#include "engine/SceneFixture.h"
 #include "engine/runtime/Log.h"
 
 namespace kubrin::test {
