@@ -30,6 +30,7 @@
 #include "host/DesktopHost.h"
 #include "host/Locale.h"
 #include "net/AppUtils.h"
+#include "ui/UIAnimation.h"
 #include "player/GameDataUpdater.h"
 
 namespace {
@@ -244,8 +245,10 @@ int main(int argc, char** argv) {
     DesktopHost host(hostSettings);
     host.AttachEngine(engine);
     AppUtils::SetHost(&host);
-    // The component types templates and scenes name: the UI toolkit's, then the colouring core's.
+    // The component types templates and scenes name: the UI toolkit's, the UI animation engine's, then the
+    // colouring core's.
     RegisterUiComponents();
+    RegisterUIAnimationComponents();
     RegisterCoreComponents();
 
     if (window) {

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/Damping.h"
+#include "engine/math/Damping.h"
 #include "core/PaletteItem.h"
 #include "engine/math/Color.h"
 #include "engine/scene/Object.h"

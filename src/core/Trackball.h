@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/Damping.h"
+#include "engine/math/Damping.h"
 #include "core/TrackballListener.h"
 #include "engine/math/Math.h"
 #include "engine/scene/Object.h"

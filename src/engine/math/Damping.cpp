@@ -1,4 +1,4 @@
-#include "core/Damping.h"
+#include "engine/math/Damping.h"
 
 #include <algorithm>
 #include <cmath>

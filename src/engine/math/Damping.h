@@ -1,6 +1,6 @@
 #pragma once
 // Damping: a one-dimensional damped spring, integrated with fourth-order
-// Runge-Kutta. It animates the trackball pose, the palette strip and tweens.
+// Runge-Kutta. It animates the trackball pose, the palette strip and the UI tweens.
 //
 //   Damping d(0, Damping::TouchFriction);   overshoot 0 = critically damped
 //   d.Reset(value, velocity, target);       start over
@@ -11,7 +11,7 @@
 // A step that brings the value within Tolerance of the target snaps it there
 // and finishes the motion one step later, so the last frame still shows the
 // target before the spring reports rest.
-#include "core/State.h"
+#include "engine/math/State.h"
 
 namespace kubrin {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/Damping.h"
+#include "engine/math/Damping.h"
 
 using namespace kubrin;
 
