@@ -9,6 +9,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "ui/AnimatorEvents.h"
 #include "ui/Interpolator.h"
 
 namespace kubrin {
@@ -245,6 +246,8 @@ void AlphaAnimation::DoAnimation(float t) {
 
 void RegisterUIAnimationComponents() {
     ComponentRegistry::Register<UIAnimationManager>("UIAnimationManager");
+    ComponentRegistry::Register<AnimatorEventHolder>("AnimatorEventHolder");
+    ComponentRegistry::Register<HideOnAnimatorEnd>("HideOnAnimatorEnd");
 }
 
 }  // namespace kubrin

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/math/Damping.h"
@@ -24,6 +25,8 @@ class CanvasGroup;
 class ComponentRegistry;
 class Graphic;
 class Interpolator;
+class KeyFrameAnimation;
+struct TextResource;
 class Scene;
 class UIAnimation;
 template <class T> class ComponentType;
@@ -84,6 +87,12 @@ public:
     // missing), resets it and takes its first step at once.
     static void StartAnimation(Scene& scene, const std::shared_ptr<UIAnimation>& animation);
     static UIAnimationManager& Get(Scene& scene);
+    // Key-frame animations: "Animation/" + name, or a text resource. Throw
+    // as KeyFrameAnimation::Load does.
+    static std::shared_ptr<KeyFrameAnimation> StartAnimation(std::string_view resourceName, Node& root);
+    static std::shared_ptr<KeyFrameAnimation> StartAnimation(const TextResource& resource, Node& root);
+    static bool IsAnimating(const Node& node);
+    static bool IsAnimatingClick(const Node& node);
 
     void Step(float dt);
 
@@ -178,7 +187,7 @@ private:
     UIAlphaTarget mTarget;
 };
 
-// Registers the engine's scene scripts by name ("UIAnimationManager", ...).
+// Registers the scene scripts templates name: "UIAnimationManager", "AnimatorEventHolder", "HideOnAnimatorEnd".
 void RegisterUIAnimationComponents();
 
 }  // namespace kubrin
