@@ -10,6 +10,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/math/Quaternion.h"
 #include "ui/AnimatorEvents.h"
 #include "ui/Interpolator.h"
 #include "ui/KeyFrameAnimation.h"
@@ -96,13 +98,27 @@ TEST_F(KeyFrameTest, EveryKindOfKeyFrameAtChosenTimes) {
     EXPECT_FALSE(UIAnimationManager::IsAnimating(*root));
 }
 
-TEST_F(KeyFrameTest, ScaleCentreKeepsThatPointFixed) {
-    auto anim = Start(R"({"end_time": 12, "scale_px": 0, "scale_py": 0,
-                          "scale_frames": [0, 1, 12, 2], "scale_interpolator": "linear"})");
-    // Without a rectangle the node has no size: the centre is the pivot, no offset.
-    manager().Step(0.5f);
-    EXPECT_NEAR(root->LocalPosition().x, 0.0f, 1e-5f);
-    EXPECT_NEAR(root->LocalScale().x, 2.0f, 1e-5f);
+TEST_F(KeyFrameTest, ScaleAndRotateCentresKeepTheirPointFixed) {
+    RectTransform& rect = RectTransform::Add(*root);
+    rect.SetSizeDelta({100, 40});
+    ASSERT_NEAR(rect.Size().x, 100.0f, 1e-4f);
+    // The lower-left corner, relative to the centre pivot, must not move.
+    const Vector3 corner{-50, -20, 0};
+    auto cornerNow = [&] {
+        Vector3 s = root->LocalScale();
+        Vector3 p{corner.x * s.x, corner.y * s.y, 0};
+        p = root->LocalRotation() * p;
+        return root->LocalPosition() + p;
+    };
+    Start(R"({"end_time": 12, "scale_px": 0, "scale_py": 0, "rotate_px": 0, "rotate_py": 0,
+              "scale_frames": [0, 1, 12, 2], "rotate_frames": [0, 0, 12, 30],
+              "scale_interpolator": "linear", "rotate_interpolator": "linear"})");
+    for (float frames : {3.0f, 3.0f, 6.0f}) {   // to frames 3, 6 and 12
+        manager().Step(frames / 24.0f);
+        Vector3 p = cornerNow();
+        EXPECT_NEAR(p.x, corner.x, 1e-3f);
+        EXPECT_NEAR(p.y, corner.y, 1e-3f);
+    }
 }
 
 TEST_F(KeyFrameTest, TargetPathThatNamesNoNodeAnimatesNothingThere) {
