@@ -8,6 +8,7 @@
 
 #include "engine/io/Resources.h"
 #include "engine/math/Quaternion.h"
+#include "engine/runtime/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -323,7 +324,15 @@ bool KeyFrameAnimation::Animate(float dt) {
         state->animating = false;
         state->dirty = !restore_on_end;
         NotifyEnd();
-        if (nextAnimation) UIAnimationManager::StartAnimation(*nextAnimation, *node);
+        if (nextAnimation) {
+            // This runs inside the frame step: a malformed follow-up file ends
+            // the chain with an error instead of taking the frame down.
+            try {
+                UIAnimationManager::StartAnimation(*nextAnimation, *node);
+            } catch (const std::exception& e) {
+                Log::Error("UIAnimation", e.what());
+            }
+        }
         return true;
     }
     return false;

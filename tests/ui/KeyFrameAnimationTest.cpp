@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -177,6 +179,46 @@ TEST_F(KeyFrameTest, AnimatorReceivers) {
     label->AddComponent<HideOnAnimatorEnd>();
     label->SendMessage("HideSelf");
     EXPECT_FALSE(label->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace kubrin
+
+namespace kubrin {
+namespace {
+
+class NextAnimationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mRoot = std::filesystem::temp_directory_path() / ("kubrin_anim_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(mRoot / "Animation");
+        Resources::SetSource(std::make_shared<FolderResourceSource>(mRoot));
+    }
+    void TearDown() override {
+        Resources::Reset();
+        std::filesystem::remove_all(mRoot);
+    }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(mRoot / "Animation" / (name + ".json")) << text;
+    }
+    std::filesystem::path mRoot;
+};
+
+TEST_F(NextAnimationTest, NextFileStartsOnTheSameNodeAndABrokenOneEndsTheChain) {
+    Write("first", R"({"end_time": 2, "scale_frames": [0, 1, 2, 2], "next_anim": "second"})");
+    Write("second", R"({"end_time": 2, "translate_frames": [0, 0, 0, 2, 10, 0], "next_anim": "broken"})");
+    Write("broken", "{oops");
+    Engine engine;
+    Scene& scene = engine.GetScene();
+    Node* node = scene.CreateNode("Node");
+    UIAnimationManager::StartAnimation("first", *node);
+    auto& manager = UIAnimationManager::Get(scene);
+    manager.Step(0.2f);   // past frame 2: the second starts on the node
+    ASSERT_EQ(manager.mAnimations.size(), 1u);
+    EXPECT_EQ(manager.mAnimations[0]->go.Get(), node);
+    manager.Step(0.2f);   // its follow-up does not parse: logged, the frame goes on
+    EXPECT_TRUE(manager.mAnimations.empty());
+    EXPECT_THROW(UIAnimationManager::StartAnimation("absent", *node), ResourceNotFound);
 }
 
 }  // namespace
