@@ -69,6 +69,10 @@ void UIAnimationInitState::Init(float rotate_px, float rotate_py, float scale_px
     Node& node = GetNode();
     x0 = node.LocalPosition().x;
     y0 = node.LocalPosition().y;
+    if (auto* rect = RectTransform::Of(node)) {
+        mRectSize[0] = rect->Size().x;
+        mRectSize[1] = rect->Size().y;
+    }
     if (layoutDirty) return;
     sx0 = node.LocalScale().x;
     sy0 = node.LocalScale().y;
@@ -88,6 +92,12 @@ void UIAnimationInitState::Init(float rotate_px, float rotate_py, float scale_px
     centre(rotate_py, pivot.y, size.y, rotateCenter[1], offsetRotate);
     centre(scale_px, pivot.x, size.x, scaleCenter[0], offsetScale);
     centre(scale_py, pivot.y, size.y, scaleCenter[1], offsetScale);
+}
+
+void UIAnimationInitState::CheckRectSize() {
+    // Polled rather than subscribed: nothing to unhook when either side goes away.
+    if (auto* rect = RectTransform::Of(GetNode()))
+        if (rect->Size().x != mRectSize[0] || rect->Size().y != mRectSize[1]) dirty = true;
 }
 
 // [SECTION] Channels
@@ -272,6 +282,7 @@ bool KeyFrameAnimation::Animate(float dt) {
     if (!state) return false;
     Node* node = go.Get();
     if (!node) return true;
+    state->CheckRectSize();
     if (state->dirty) {
         state->Init(NotGiven, NotGiven, NotGiven, NotGiven, true);
         state->dirty = false;

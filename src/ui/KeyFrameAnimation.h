@@ -41,6 +41,11 @@ public:
 
     // NaN centre fractions mean "the pivot"; layoutDirty re-reads the position only.
     void Init(float rotate_px, float rotate_py, float scale_px, float scale_py, bool layoutDirty);
+    // Sets dirty when the node's rectangle changed size since it was last read.
+    void CheckRectSize();
+
+private:
+    float mRectSize[2] = {0.0f, 0.0f};
 };
 
 class UIAnimationFrame {

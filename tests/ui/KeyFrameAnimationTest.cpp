@@ -123,6 +123,19 @@ TEST_F(KeyFrameTest, ScaleAndRotateCentresKeepTheirPointFixed) {
     }
 }
 
+TEST_F(KeyFrameTest, ResizedRectangleRebasesThePosition) {
+    RectTransform& rect = RectTransform::Add(*root);
+    rect.SetSizeDelta({100, 40});
+    const char* nudge = R"({"end_time": 24, "translate_frames": [0, 0, 0, 24, 10, 0], "translate_interpolator": "linear"})";
+    Start(nudge);
+    manager().Step(0.5f);   // frame 12: x = 5
+    // A layout pass moves and resizes the node: the offset now applies to the new place.
+    rect.SetSizeDelta({200, 40});
+    root->SetLocalPosition({50, 0, 0});
+    manager().Step(0.25f);   // frame 18: 50 + 7.5
+    EXPECT_NEAR(root->LocalPosition().x, 57.5f, 1e-3f);
+}
+
 TEST_F(KeyFrameTest, TargetPathThatNamesNoNodeAnimatesNothingThere) {
     auto anim = Start(R"({"end_time": 12, "scale_frames": [0, 1, 12, 2],
                           "children": [{"name": "Missing/Node", "alpha_frames": [0, 1, 12, 0]}]})");
