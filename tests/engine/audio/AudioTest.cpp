@@ -2,6 +2,7 @@
 // device when there is none to be had.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -122,6 +123,21 @@ TEST(AudioResources, LoadsBySoundPathOnly) {
     EXPECT_THROW(Resources::LoadAudioClip("Music/broken"), std::runtime_error);
     Resources::Reset();
     std::filesystem::remove_all(root);
+}
+
+TEST(AudioResources, ShippedSoundsLoadShortAndUnclipped) {
+    Resources::SetSource(std::make_shared<FolderResourceSource>(KUBRIN_SOURCE_DATA_DIR));
+    for (const char* name : {"button_tap", "voxel_fill", "wrong_tap", "palette_complete", "model_complete",
+                             "coin_gain", "reward"}) {
+        auto clip = Resources::LoadAudioClip(std::string("Music/") + name);
+        ASSERT_TRUE(clip) << name;
+        EXPECT_GT(clip->Frames(), 0u) << name;
+        EXPECT_LT(clip->Seconds(), 2.0f) << name;
+        float peak = 0.0f;
+        for (float v : clip->Samples()) peak = std::max(peak, std::fabs(v));
+        EXPECT_LE(peak, 0.6f) << name;    // soft: well below full scale
+    }
+    Resources::Reset();
 }
 
 // Headless machines have no sound card: opening must fail or succeed quietly
