@@ -15,6 +15,7 @@
 #include "app/EditScene.h"
 #include "app/UiSample.h"
 #include "core/CoreComponents.h"
+#include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/io/ImageCodec.h"
@@ -226,6 +227,15 @@ int main(int argc, char** argv) {
         }
         Log::Warning("Kubrin", "no rendering device (" + error + "); running without a picture");
     }
+
+    // Sound plays with a window only: headless runs are checks and captures,
+    // and stay silent. No device (or a failed one) leaves the game silent.
+    struct AudioSession {
+        explicit AudioSession(bool open) {
+            if (open) Audio::Open();
+        }
+        ~AudioSession() { Audio::Close(); }
+    } audio(window && !window->IsHeadless());
 
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);

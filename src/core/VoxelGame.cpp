@@ -4,6 +4,7 @@
 
 #include "core/VoxelGameFields.h"
 
+#include "core/GameSound.h"
 #include "core/HintEffect.h"
 #include "core/MathUtil.h"
 #include "core/ModelInfo.h"
@@ -199,6 +200,7 @@ void VoxelGame::OnTrackballMotionStop(Trackball& trackball) {
 void VoxelGame::OnVoxelClick(Voxel* voxel) {
     if (voxel == nullptr || voxel->Filled || mCurPalette == 0 || voxel->Palette == mCurPalette) return;
     if (PalettesView* v = m_PalettesView.Get()) v->ShakeCurrent();
+    GameSound::Play(GameSound::WrongTap);
 }
 
 void VoxelGame::OnTrackballLongClick(const Vector3& Pos) {
@@ -235,6 +237,8 @@ void VoxelGame::SetText(const Ref<Text>& text, const std::string& value) {
 
 void VoxelGame::OnGameCompleted() {
     VoxelGameBase::OnGameCompleted();
+    // A finished model opened again is not finished again.
+    if (!mRestoring) GameSound::Play(GameSound::ModelComplete);
     if (Record) {
         if (!Record->GetFlag(ModelRecord::FLAG_COMPLETED)) Record->SetFlag(ModelRecord::FLAG_COMPLETED, true);
         if (Record->dirty) Record->Save();

@@ -1,5 +1,6 @@
 #include "core/VoxelGame.h"
 
+#include "core/GameSound.h"
 #include "core/ModelInfo.h"
 #include "engine/scene/Node.h"
 #include "game/records/IntegerFileRecorder.h"
@@ -38,6 +39,8 @@ void VoxelGame::RestoreFilledVoxels(const std::string& fileName, Node* voxelObje
 
 void VoxelGame::OnFilledVoxel(Voxel* voxel, bool fromTouch) {
     if (fromTouch) {
+        GameSound::Play(GameSound::VoxelFill);
+        if (mPaletteRestCount[static_cast<size_t>(voxel->Palette)] == 0) GameSound::Play(GameSound::PaletteComplete);
         mFilledVoxelsOnTouch.push_back(voxel->Index);
         mVoxelFillSequence.push_back(static_cast<uint16_t>(voxel->Index));
         if (Record) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/GameSound.h"
 #include "core/HintEffect.h"
 #include "core/ModelInfo.h"
 #include "core/VoxelGame.h"
@@ -475,6 +476,52 @@ TEST_F(VoxelGameTest, ALongPressVibratesWhenTheSwitchIsOn) {
             EXPECT_EQ(calls[0].args, std::vector<std::string>{"20"});
         }
     }
+}
+
+// The colouring's sounds, each at most once a frame however many voxels a
+// step paints, and none with the sound switch off or when a finished model
+// is only reopened.
+TEST_F(VoxelGameTest, ColouringSoundsFollowTheGameAndTheSwitch) {
+    std::vector<GameSound::Id> heard;
+    GameSound::Played() = [&](GameSound::Id id) { heard.push_back(id); };
+    Open(Wall(24, 1, 3));   // 8 voxels of each palette
+    ZoomIn();
+    auto ofPalette = [&](int32_t palette) {
+        std::vector<int32_t> out;
+        for (const Voxel& v : game->mVoxels)
+            if (v.Palette == palette && !v.Filled) out.push_back(v.Index);
+        return out;
+    };
+    using G = GameSound;
+    const std::vector<int32_t> first = ofPalette(1);
+    s->Tap(s->ScreenPointOf(game->mVoxels[static_cast<size_t>(first[0])]));
+    EXPECT_EQ(heard, (std::vector<G::Id>{G::VoxelFill}));
+    s->Tap(s->ScreenPointOf(game->mVoxels[static_cast<size_t>(ofPalette(3)[0])]));
+    EXPECT_EQ(heard, (std::vector<G::Id>{G::VoxelFill, G::WrongTap}));
+
+    heard.clear();
+    s->frames.Step();
+    PaintInOneTouch(ofPalette(1));
+    EXPECT_EQ(heard, (std::vector<G::Id>{G::VoxelFill, G::PaletteComplete}));
+
+    SwitchSettings::SetSwitchState(SwitchSettings::SOUND, false);
+    heard.clear();
+    s->frames.Step();
+    PaintInOneTouch({ofPalette(2)[0]});
+    EXPECT_TRUE(heard.empty());
+    SwitchSettings::SetSwitchState(SwitchSettings::SOUND, true);
+
+    s->frames.Step();
+    game->OnFillAllClicked();
+    EXPECT_EQ(heard, (std::vector<G::Id>{G::VoxelFill, G::PaletteComplete, G::ModelComplete}));
+    game->Record->Save();
+
+    heard.clear();
+    s->target->GetChild(0)->SetName("old");
+    s->frames.Step();
+    Open(Wall(24, 1, 3));
+    EXPECT_TRUE(heard.empty()) << "reopening a finished model is silent";
+    GameSound::Played() = nullptr;
 }
 
 }  // namespace

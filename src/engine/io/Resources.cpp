@@ -1,5 +1,7 @@
 #include "engine/io/Resources.h"
 
+#include "engine/audio/AudioClip.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -127,6 +129,16 @@ std::vector<uint8_t> Resources::ReadBytes(std::string_view path, ResourceKind ki
 std::string Resources::LoadText(std::string_view path) {
     const std::vector<uint8_t> bytes = ReadBytes(path, ResourceKind::Text);
     return std::string(bytes.begin(), bytes.end());
+}
+
+// [SECTION] Sounds
+
+std::shared_ptr<AudioClip> Resources::LoadAudioClip(std::string_view path) {
+    const std::vector<uint8_t> bytes = ReadBytes(path, ResourceKind::Sound);
+    std::string error;
+    auto clip = AudioClip::Decode(bytes, std::string(path), &error);
+    if (!clip) throw std::runtime_error("sound \"" + std::string(path) + "\": " + error);
+    return clip;
 }
 
 // [SECTION] Images

@@ -9,6 +9,7 @@
 //   Resources::LoadText(path)               a .json / .txt resource   (throws ResourceNotFound)
 //   Resources::LoadSprite(path)             PNG / JPEG + sidecar      (throws ResourceNotFound)
 //   Resources::LoadTexture(path)            PNG / JPEG as a texture   (throws ResourceNotFound)
+//   Resources::LoadAudioClip(path)          WAV / Ogg Vorbis ("Music/fill") (throws ResourceNotFound)
 //   Resources::SetSource(source) / Reset()  where files come from (tests; bundles later)
 //   NodeTemplate::Load(path)                templates and scenes (engine/scene/NodeTemplate.h)
 //
@@ -27,6 +28,7 @@
 
 namespace kubrin {
 
+class AudioClip;
 class Sprite;
 class Texture2D;
 
@@ -78,6 +80,9 @@ public:
     static std::string LoadText(std::string_view path);
     static std::shared_ptr<Sprite> LoadSprite(std::string_view path);
     static std::shared_ptr<Texture2D> LoadTexture(std::string_view path);
+    // A path with no sound file (or one holding only another kind) is not
+    // found; a sound file that does not decode throws std::runtime_error.
+    static std::shared_ptr<AudioClip> LoadAudioClip(std::string_view path);
 
     // A sprite from image bytes plus optional sidecar text (used by bundles too).
     static std::shared_ptr<Sprite> MakeSprite(std::string name, const std::vector<uint8_t>& image,
