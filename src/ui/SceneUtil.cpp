@@ -19,4 +19,12 @@ void SceneUtil::SetText(Node* node, const std::string& text) {
 
 void SceneUtil::SetFullScreenBackground(Node* background, const Camera* camera) { FitBackdrop(background, camera); }
 
+void SceneUtil::RemovePostfixCloneOfName(Node* node) {
+    if (node == nullptr) return;
+    static constexpr std::string_view kSuffix = "(Clone)";
+    const std::string& name = node->Name();
+    if (name.size() >= kSuffix.size() && name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
+        node->SetName(name.substr(0, name.size() - kSuffix.size()));
+}
+
 }  // namespace kubrin

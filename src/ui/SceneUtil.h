@@ -6,6 +6,7 @@
 //   SceneUtil::FindChildTransform(root, "Infos")         the same (a node is its own transform here)
 //   SceneUtil::SetText(node, "12")                       the node's Text
 //   SceneUtil::SetFullScreenBackground(bg, camera)       the background spans the view's width, top aligned
+//   SceneUtil::RemovePostfixCloneOfName(node)            "Quit(Clone)" -> "Quit"
 //
 // FindChild walks the whole tree: look nodes up once, on creation, and keep them.
 #include <string>
@@ -31,6 +32,9 @@ public:
     // on each side, keeps the picture's aspect, and meets the top of the
     // camera's orthographic view. Its z is kept.
     static void SetFullScreenBackground(Node* background, const Camera* camera);
+
+    // Strips one trailing "(Clone)" from the node's name; other names stay.
+    static void RemovePostfixCloneOfName(Node* node);
 };
 
 }  // namespace kubrin
