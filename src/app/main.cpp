@@ -31,6 +31,7 @@
 #include "host/Locale.h"
 #include "net/AppUtils.h"
 #include "player/GameDataUpdater.h"
+#include "ui/SceneScripts.h"
 
 namespace {
 
@@ -244,8 +245,9 @@ int main(int argc, char** argv) {
     DesktopHost host(hostSettings);
     host.AttachEngine(engine);
     AppUtils::SetHost(&host);
-    // The component types templates and scenes name: the UI toolkit's, then the colouring core's.
+    // The component types templates and scenes name: the UI toolkit's, the shared scene scripts, then the colouring core's.
     RegisterUiComponents();
+    RegisterSceneScripts();
     RegisterCoreComponents();
 
     if (window) {
