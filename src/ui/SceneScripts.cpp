@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "ui/LinkImageText.h"
 
 namespace kubrin {
 
@@ -143,6 +144,7 @@ void RegisterSceneScripts() {
     ComponentRegistry::Register<RectTransformListener>("RectTransformListener");
     ComponentRegistry::Register<SimpleSwitch>("SimpleSwitch");
     ComponentRegistry::Register<MaskProgressBar>("MaskProgressBar");
+    ComponentRegistry::Register<LinkImageText>("LinkImageText");
 }
 
 }  // namespace kubrin

@@ -3,7 +3,7 @@
 //
 //   RegisterSceneScripts();      once at start-up: "UIDepth", "TagData", "SpriteGroup",
 //                                "TextHolder", "PressImageController", "RectTransformListener",
-//                                "SimpleSwitch", "MaskProgressBar"
+//                                "SimpleSwitch", "MaskProgressBar", "LinkImageText"
 //
 //   UIDepth               drawing order of a subtree relative to its layer's order
 //   TagData               a data slot for a node
