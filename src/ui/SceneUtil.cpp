@@ -8,6 +8,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Shader.h"
+#include "engine/runtime/Engine.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/NodeTemplate.h"
@@ -17,6 +18,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "ui/ResourceManager.h"
 #include "ui/SceneScripts.h"
 
 namespace kubrin {
@@ -46,9 +48,9 @@ void SceneUtil::RemovePostfixCloneOfName(Node* node) {
 
 namespace {
 
-SceneUtil::PressAnimation& PressHook() {
-    static SceneUtil::PressAnimation hook;
-    return hook;
+SceneUtil::Animations& PressHook() {
+    static SceneUtil::Animations hooks;
+    return hooks;
 }
 
 void PreOrder(Node* node, const std::function<void(Node*)>& visit) {
@@ -58,7 +60,7 @@ void PreOrder(Node* node, const std::function<void(Node*)>& visit) {
 
 }  // namespace
 
-void SceneUtil::SetPressAnimation(PressAnimation hook) { PressHook() = std::move(hook); }
+void SceneUtil::SetAnimations(Animations hooks) { PressHook() = std::move(hooks); }
 
 std::string SceneUtil::PressAnimationFor(const Node& node) {
     if (node.Tag() == TAG_BUTTON) return "button_click";
@@ -76,7 +78,7 @@ Button* SceneUtil::AttachButton(Node* node, ClickCallback callback, bool removeO
     button->onClick.Add([target, animation, callback = std::move(callback)] {
         Node* n = target.Get();
         if (n == nullptr || !callback) return;
-        const PressAnimation& hook = PressHook();
+        const Animations& hook = PressHook();
         if (animation.empty() || !hook.playClick) {
             callback(n);
             return;
@@ -237,6 +239,94 @@ float SceneUtil::CaculateCanvasScaleFactor(Vector2 designSize, Vector2 screenSiz
     const float lh = std::log2(screenSize.y / designSize.y);
     const float t = std::clamp(match, 0.0f, 1.0f);
     return std::exp2(lw + (lh - lw) * t);
+}
+
+// [SECTION] Scene switching
+
+std::string SceneUtil::sceneName;
+std::string SceneUtil::fromSceneName;
+int32_t SceneUtil::sceneArg = 0;
+std::any SceneUtil::sceneData;
+const Color SceneUtil::DEFAULT_MASK_COLOR{1, 1, 1, 1};
+Color SceneUtil::sceneMaskColor = SceneUtil::DEFAULT_MASK_COLOR;
+bool SceneUtil::sDebugSceneSwitchTime = false;
+
+namespace {
+
+bool gSceneMaskOn = false;
+double gLoadStart = 0;
+
+// The switcher survives scene loads so its mask can cover both sides of a switch.
+Node* SceneSwitcher(Scene& scene) {
+    if (Node* found = scene.Find("/SceneSwitcher(Clone)", true)) return found;
+    try {
+        auto t = ResourceManager::LoadTemplate("UIRes/Common/SceneSwitcher", true);
+        if (t == nullptr) return nullptr;
+        Node* node = t->Instantiate(scene);
+        scene.DontDestroyOnLoad(*node);
+        return node;
+    } catch (const std::exception& e) {
+        // A missing switcher costs the fade, never the scene switch.
+        Log::Warning("SceneUtil", e.what());
+        return nullptr;
+    }
+}
+
+Node* ShowSwitcher(Scene& scene, const Color& color) {
+    Node* switcher = SceneSwitcher(scene);
+    if (switcher == nullptr) return nullptr;
+    switcher->SetActive(true);
+    if (Node* mask = SceneUtil::FindChild(switcher, "mask"))
+        if (Image* image = mask->GetComponent<Image>()) image->SetColor(color);
+    return switcher;
+}
+
+}  // namespace
+
+bool SceneUtil::IsSceneMaskOn() { return gSceneMaskOn; }
+
+void SceneUtil::GotoScene(const std::string& name, const std::string& fromName, int32_t arg, std::any data) {
+    sceneName = name;
+    fromSceneName = fromName;
+    sceneArg = arg;
+    sceneData = std::move(data);
+    gSceneMaskOn = false;
+    Engine* engine = Engine::Current();
+    if (engine == nullptr) return;
+    Scene& scene = engine->GetScene();
+    if (sceneMaskColor.a > 0) {
+        if (Node* switcher = ShowSwitcher(scene, sceneMaskColor)) {
+            gSceneMaskOn = true;
+            const Animations& hook = PressHook();
+            if (hook.play) hook.play(*switcher, "scene_exit", {});
+        }
+    }
+    gLoadStart = engine->GetClock().RealtimeSinceStartup();
+    NodeTemplate::LoadScene(scene, name);
+}
+
+void SceneUtil::HandleSceneEntered() {
+    if (!gSceneMaskOn) {
+        sceneMaskColor = DEFAULT_MASK_COLOR;
+        return;
+    }
+    gSceneMaskOn = false;
+    Engine* engine = Engine::Current();
+    if (engine == nullptr) return;
+    if (sDebugSceneSwitchTime) {
+        const double ms = (engine->GetClock().RealtimeSinceStartup() - gLoadStart) * 1000.0;
+        Log::Info("SceneUtil", "Load Scene: " + sceneName + " time=" + std::to_string(int64_t(ms)));
+    }
+    Node* switcher = ShowSwitcher(engine->GetScene(), sceneMaskColor);
+    sceneMaskColor = DEFAULT_MASK_COLOR;
+    if (switcher == nullptr) return;
+    Ref<Node> target(switcher);
+    auto hide = [target] {
+        if (Node* n = target.Get()) n->SetActive(false);
+        gSceneMaskOn = false;
+    };
+    const Animations& hook = PressHook();
+    if (!hook.play || !hook.play(*switcher, "scene_enter", hide)) hide();
 }
 
 // [SECTION] Models from bundles

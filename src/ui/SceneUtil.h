@@ -10,6 +10,7 @@
 //
 // FindChild walks the whole tree: look nodes up once, on creation, and keep them.
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,15 +58,17 @@ public:
 
     using ClickCallback = std::function<void(Node*)>;
 
-    // How a pressed button plays its animation; the UI animation engine
-    // installs it. Without one, taps call back at once.
-    struct PressAnimation {
+    // How buttons and the scene switcher play their animations; the UI
+    // animation engine installs them. Without them, taps call back at once
+    // and scene switches show no fade.
+    struct Animations {
         std::function<bool(Node&)> isAnimatingClick;
-        // Starts the named animation on the node as a click animation and
-        // calls `ended` when it ends; false when it could not start.
+        // Start the named animation on the node (playClick: marked as a click
+        // animation) and call `ended` when it ends; false when it could not start.
         std::function<bool(Node&, const std::string& animation, std::function<void()> ended)> playClick;
+        std::function<bool(Node&, const std::string& animation, std::function<void()> ended)> play;
     };
-    static void SetPressAnimation(PressAnimation hook);
+    static void SetAnimations(Animations hooks);
 
     // "button_click", "button_aligned_click" or "" (no press animation) for the node's tag.
     static std::string PressAnimationFor(const Node& node);
@@ -126,6 +129,24 @@ public:
 
     // 2 ^ lerp(log2(screen.x / design.x), log2(screen.y / design.y), match), match in [0, 1].
     static float CaculateCanvasScaleFactor(Vector2 designSize, Vector2 screenSize, float match = 0.5f);
+
+    // [SECTION] Scene switching
+    static std::string sceneName;
+    static std::string fromSceneName;
+    static int32_t sceneArg;
+    static std::any sceneData;
+    static const Color DEFAULT_MASK_COLOR;   // opaque white
+    static Color sceneMaskColor;
+    static bool sDebugSceneSwitchTime;
+
+    // Stores the arguments, covers the screen with the switcher's mask (when
+    // the mask colour is not transparent) and loads the scene file `name` at
+    // the end of the frame.
+    static void GotoScene(const std::string& name, const std::string& fromName = {}, int32_t arg = 0,
+                          std::any data = {});
+    // The new scene calls this once built: the mask fades out and hides.
+    static void HandleSceneEntered();
+    static bool IsSceneMaskOn();
 
     // [SECTION] Models from bundles
     // Puts the app's shader of the same name on every material of the tree

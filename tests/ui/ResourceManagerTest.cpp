@@ -16,6 +16,8 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/NodeTemplate.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiComponents.h"
 #include "ui/ResourceManager.h"
 #include "ui/SceneUtil.h"
 
@@ -209,6 +211,85 @@ TEST(SceneUtilNames, RemovePostfixCloneOfNameStripsOneTrailingClone) {
         EXPECT_EQ(n->Name(), c.out) << c.in;
     }
     SceneUtil::RemovePostfixCloneOfName(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResourceManagerTest, GotoSceneFadesThroughTheSwitcherAndLoadsTheScene) {
+    source->Put("Scenes/Next.scene", R"({"name": "Next", "nodes": [{"name": "NextRoot"}]})");
+    source->Put("UIRes/Common/SceneSwitcher.prefab",
+                R"({"name": "SceneSwitcher", "children": [{"name": "mask", "components": [{"component": "Image"}]}]})");
+    RegisterUiComponents();
+    Engine engine;
+    engine.GetScene().CreateNode("OldRoot");
+    std::vector<std::string> played;
+    std::function<void()> enterEnded;
+    SceneUtil::SetAnimations({{}, {}, [&](Node& n, const std::string& anim, std::function<void()> ended) {
+                                  played.push_back(n.Name() + ":" + anim);
+                                  if (anim == "scene_enter") enterEnded = std::move(ended);
+                                  return true;
+                              }});
+    SceneUtil::sceneMaskColor = Color(0, 0, 0, 1);
+    SceneUtil::GotoScene("Scenes/Next", "Home", 3);
+    EXPECT_EQ(SceneUtil::sceneName, "Scenes/Next");
+    EXPECT_EQ(SceneUtil::fromSceneName, "Home");
+    EXPECT_EQ(SceneUtil::sceneArg, 3);
+    EXPECT_TRUE(SceneUtil::IsSceneMaskOn());
+    EXPECT_EQ(played, (std::vector<std::string>{"SceneSwitcher(Clone):scene_exit"}));
+    Node* switcher = engine.GetScene().Find("/SceneSwitcher(Clone)", true);
+    ASSERT_NE(switcher, nullptr);
+    Node* mask = SceneUtil::FindChild(switcher, "mask");
+    ASSERT_TRUE(mask && mask->GetComponent<Image>());
+    EXPECT_EQ(mask->GetComponent<Image>()->GetColor().r, 0.0f);
+
+    engine.Step(1.0f / 60);
+    EXPECT_NE(engine.GetScene().Find("NextRoot"), nullptr);
+    EXPECT_EQ(engine.GetScene().Find("OldRoot"), nullptr);
+    EXPECT_EQ(engine.GetScene().Find("/SceneSwitcher(Clone)", true), switcher) << "the switcher survives the load";
+
+    SceneUtil::HandleSceneEntered();
+    EXPECT_EQ(played.back(), "SceneSwitcher(Clone):scene_enter");
+    EXPECT_EQ(SceneUtil::sceneMaskColor.r, 1.0f) << "the mask colour is back to the default";
+    EXPECT_TRUE(switcher->ActiveSelf());
+    ASSERT_TRUE(enterEnded);
+    enterEnded();
+    EXPECT_FALSE(switcher->ActiveSelf());
+    EXPECT_FALSE(SceneUtil::IsSceneMaskOn());
+    SceneUtil::SetAnimations({});
+}
+
+TEST_F(ResourceManagerTest, WithoutASwitcherTheSceneStillChanges) {
+    source->Put("Scenes/Next.scene", R"({"name": "Next", "nodes": [{"name": "NextRoot"}]})");
+    Engine engine;
+    Log::Capture log;
+    SceneUtil::GotoScene("Scenes/Next");
+    EXPECT_FALSE(SceneUtil::IsSceneMaskOn());
+    EXPECT_TRUE(log.Contains("UIRes/Common/SceneSwitcher"));
+    engine.Step(1.0f / 60);
+    EXPECT_NE(engine.GetScene().Find("NextRoot"), nullptr);
+    SceneUtil::HandleSceneEntered();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShippedResources, TheSceneSwitcherHasAFullScreenMask) {
+    Resources::Reset();
+    ResourceManager::ClearCache();
+    RegisterUiComponents();
+    Engine engine;
+    Log::Capture log;
+    auto t = ResourceManager::LoadTemplate("UIRes/Common/SceneSwitcher", false);
+    ASSERT_NE(t, nullptr);
+    Node* switcher = t->Instantiate(engine.GetScene());
+    Node* mask = SceneUtil::FindChild(switcher, "mask");
+    ASSERT_NE(mask, nullptr);
+    EXPECT_NE(mask->GetComponent<Image>(), nullptr);
+    EXPECT_FALSE(switcher->ActiveSelf()) << "hidden until a switch";
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }
 
 }  // namespace

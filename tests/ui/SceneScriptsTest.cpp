@@ -64,11 +64,12 @@ TEST(SceneUtilButtons, PressAnimationsDelayTheCallbackAndDropTapsWhileTheyRun) {
         std::string animation;
         std::function<void()> ended;
     } playing;
-    SceneUtil::SetPressAnimation({[&](Node& n) { return playing.node == &n; },
+    SceneUtil::SetAnimations({[&](Node& n) { return playing.node == &n; },
                                   [&](Node& n, const std::string& anim, std::function<void()> ended) {
                                       playing = {&n, anim, std::move(ended)};
                                       return true;
-                                  }});
+                                  },
+                                  {}});
     struct Case {
         const char* tag;
         const char* animation;
@@ -106,7 +107,7 @@ TEST(SceneUtilButtons, PressAnimationsDelayTheCallbackAndDropTapsWhileTheyRun) {
     EXPECT_EQ(first, 0) << "removeOldListeners dropped the first callback";
     EXPECT_EQ(second, 1);
     EXPECT_EQ(SceneUtil::AttachButton(nullptr, [](Node*) {}), nullptr);
-    SceneUtil::SetPressAnimation({});
+    SceneUtil::SetAnimations({});
 }
 
 TEST(SceneUtilCanvas, CanvasScaleFactorOnScreenSizes) {
