@@ -75,3 +75,51 @@ TEST(LinkImageText, AWrappedLinkGetsABoxPerLineAndEitherRaisesIt) {
 }
 
 }  // namespace
+
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
+#include "engine/runtime/Engine.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/TextTestUtil.h"
+
+namespace {
+
+TEST(LinkImageText, LaidOutLinksAreHitOnEachLineAndImagesTakeTheirPlaceholders) {
+    auto font = test::LoadFontOrNull("Font/Default");
+    if (!font) GTEST_SKIP() << test::kFontSkipMessage;
+    Engine engine;
+    Node* node = engine.GetScene().CreateNode("text");
+    RectTransform::Add(*node).SetSizeDelta({300, 200});
+    auto* text = node->AddComponent<LinkImageText>();
+    text->SetFont(font);
+    text->fontSize = 20;
+    std::vector<std::string> loaded;
+    LinkImageText::funLoadSprite = [&](const std::string& name) {
+        loaded.push_back(name);
+        auto s = std::make_shared<Sprite>(std::make_shared<Texture2D>(1, 1, TextureFormat::RGBA32, false));
+        s->SetName(name);
+        return s;
+    };
+    text->SetLinkText("Tap <a href=terms>here and read every word of the terms of use</a> "
+                      "<quad name=coin size=20 width=1 />");
+    LinkImageText::funLoadSprite = nullptr;
+    EXPECT_EQ(text->GetText().find("<a "), std::string::npos);
+    EXPECT_EQ(loaded, (std::vector<std::string>{"coin"}));
+    Image* image = node->GetComponentInChildren<Image>();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(RectTransform::Of(image->GetNode())->SizeDelta().x, 20);
+
+    UiMeshBuilder mesh;
+    text->PopulateMesh(mesh);
+    ASSERT_EQ(text->Hrefs().size(), 1u);
+    const auto& boxes = text->Hrefs()[0].boxes;
+    ASSERT_EQ(boxes.size(), 2u) << "the link wraps at 300 units";
+    EXPECT_GT(boxes[0].YMin(), boxes[1].YMin()) << "the second box is on the line below";
+    for (const Rect& b : boxes)
+        EXPECT_EQ(LinkImageText::HrefAt(text->Hrefs(), b.Center())->name, "terms");
+}
+
+}  // namespace
