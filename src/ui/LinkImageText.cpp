@@ -95,7 +95,6 @@ void LinkImageText::SetLinkText(std::string text) {
 
 void LinkImageText::PlaceImages() {
     if (GetNode().IsDestroyed()) return;
-    const TextLayout* layout = mImages.empty() ? nullptr : &Layout();
     for (size_t i = 0; i < mImages.size(); ++i) {
         const ImageInfo& info = mImages[i];
         if (i >= mImagePool.size() || mImagePool[i].Get() == nullptr) {
@@ -112,27 +111,33 @@ void LinkImageText::PlaceImages() {
         if (image->GetSprite() == nullptr || image->GetSprite()->Name() != info.name) {
             image->SetSprite(funLoadSprite ? funLoadSprite(info.name) : ResourceManager::LoadSprite(info.name, true));
         }
-        RectTransform& rt = RectTransform::Add(image->GetNode());
-        rt.SetSizeDelta({info.size, info.size});
-        // The placeholder the layout made for this <quad>: its lower-left corner.
-        Vector2 corner;
-        if (layout) {
-            for (const TextCharacter& ch : layout->characters) {
-                if (int(ch.byteOffset) != info.index || ch.quad < 0) continue;
-                const Rect& r = layout->quads[size_t(ch.quad)].rect;
-                corner = {r.XMin(), r.YMin()};
-                break;
-            }
-        }
-        rt.SetAnchoredPosition({corner.x + info.size / 2, corner.y + info.size / 2});
+        RectTransform::Add(image->GetNode()).SetSizeDelta({info.size, info.size});
     }
     for (size_t i = mImages.size(); i < mImagePool.size(); ++i)
         if (Image* image = mImagePool[i].Get()) image->GetNode().SetActive(false);
 }
 
+void LinkImageText::PositionImages(const TextLayout& layout) {
+    for (size_t i = 0; i < mImages.size() && i < mImagePool.size(); ++i) {
+        Image* image = mImagePool[i].Get();
+        if (image == nullptr) continue;
+        const ImageInfo& info = mImages[i];
+        // The placeholder the layout made for this <quad>: its lower-left corner.
+        Vector2 corner;
+        for (const TextCharacter& ch : layout.characters) {
+            if (int(ch.byteOffset) != info.index || ch.quad < 0) continue;
+            const Rect& r = layout.quads[size_t(ch.quad)].rect;
+            corner = {r.XMin(), r.YMin()};
+            break;
+        }
+        RectTransform::Add(image->GetNode()).SetAnchoredPosition({corner.x + info.size / 2, corner.y + info.size / 2});
+    }
+}
+
 void LinkImageText::PopulateMesh(UiMeshBuilder& mesh) {
     Text::PopulateMesh(mesh);
     const TextLayout& layout = Layout();
+    PositionImages(layout);
     // A box per byte of the shown text, from the laid-out characters.
     std::vector<Rect> boxes(GetText().size());
     for (size_t c = 0; c < layout.characters.size(); ++c) {

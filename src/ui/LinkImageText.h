@@ -65,7 +65,8 @@ public:
     static void Describe(ComponentType<LinkImageText>& type);
 
 private:
-    void PlaceImages();
+    void PlaceImages();                              // sprites and sizes, when the text changes
+    void PositionImages(const TextLayout& layout);   // on their placeholders, at each mesh build
 
     std::string mSource;
     std::vector<HrefInfo> mHrefs;

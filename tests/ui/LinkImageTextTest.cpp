@@ -120,6 +120,8 @@ TEST(LinkImageText, LaidOutLinksAreHitOnEachLineAndImagesTakeTheirPlaceholders) 
     EXPECT_GT(boxes[0].YMin(), boxes[1].YMin()) << "the second box is on the line below";
     for (const Rect& b : boxes)
         EXPECT_EQ(LinkImageText::HrefAt(text->Hrefs(), b.Center())->name, "terms");
+    const Vector2 at = RectTransform::Of(image->GetNode())->AnchoredPosition();
+    EXPECT_LT(at.y, boxes[0].YMin()) << "the picture sits on its placeholder after the wrapped link";
 }
 
 }  // namespace
