@@ -31,8 +31,9 @@
 #include "host/DesktopHost.h"
 #include "host/Locale.h"
 #include "net/AppUtils.h"
-#include "ui/UIAnimation.h"
 #include "player/GameDataUpdater.h"
+#include "ui/SceneScripts.h"
+#include "ui/UIAnimation.h"
 
 namespace {
 
@@ -255,10 +256,11 @@ int main(int argc, char** argv) {
     DesktopHost host(hostSettings);
     host.AttachEngine(engine);
     AppUtils::SetHost(&host);
-    // The component types templates and scenes name: the UI toolkit's, the UI animation engine's, then the
-    // colouring core's.
+    // The component types templates and scenes name: the UI toolkit's, the UI animation engine's, the shared
+    // scene scripts, then the colouring core's.
     RegisterUiComponents();
     RegisterUIAnimationComponents();
+    RegisterSceneScripts();
     RegisterCoreComponents();
 
     if (window) {
