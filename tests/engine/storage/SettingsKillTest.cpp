@@ -93,15 +93,23 @@ TEST(SettingsKillTest, EveryAcknowledgedWriteSurvivesAKillAtAnyMoment) {
             RunChild(file, ops, fds[1]);
         }
         close(fds[1]);
-        // From at once (inside the open) to well into the burst.
-        std::this_thread::sleep_for(std::chrono::microseconds(timing() % 12000));
+        int64_t acked = -1;
+        uint32_t index;
+        if (trial % 4 == 0) {
+            // From at once (inside the open) to well into the burst.
+            std::this_thread::sleep_for(std::chrono::microseconds(timing() % 12000));
+        } else {
+            // After a chosen number of acknowledged writes, so the kill lands
+            // inside the burst however fast or loaded the machine is.
+            const int64_t wanted = 1 + int64_t(timing() % 100);
+            while (acked + 1 < wanted && read(fds[0], &index, sizeof index) == sizeof index) acked = index;
+            std::this_thread::sleep_for(std::chrono::microseconds(timing() % 300));
+        }
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
             << "trial " << trial << ": the child failed with status " << WEXITSTATUS(status);
-        int64_t acked = -1;
-        uint32_t index;
         while (read(fds[0], &index, sizeof index) == sizeof index) acked = index;
         close(fds[0]);
         if (acked >= 0 && acked + 1 < int64_t(ops.size())) ++killedMidway;
