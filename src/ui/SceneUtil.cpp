@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/MaterialUtil.h"
+#include "engine/render/MaterialUtil.h"
 #include "engine/render/Backdrop.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"

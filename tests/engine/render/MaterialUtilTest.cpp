@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/MaterialUtil.h"
+#include "engine/render/MaterialUtil.h"
 
 using namespace kubrin;
 

@@ -1,10 +1,10 @@
 #pragma once
-// MaterialUtil: material and texture helpers shared by the model loaders.
+// MaterialUtil: switching a standard material between rendering modes.
 //
 //   MaterialUtil::SetMaterialRenderingMode(material, MaterialUtil::Transparent);
 //
-// The rendering-mode switch is inline and needs only the renderer, so the UI
-// toolkit's bundle repair can use it without linking the colouring core.
+// It needs only the renderer, so it lives with it: the app shell's bundle
+// repair and the colouring core's model loading share it.
 #include <initializer_list>
 #include <string_view>
 
