@@ -34,7 +34,7 @@ const std::map<std::string, std::string>& WebFetch::ResponseHeaders() const {
         mHeadersRead = true;
         if (r->Completed()) {
             for (const auto& [name, value] : r->headers) mHeaders[name] = value;
-            mHeaders["STATUS"] = r->statusLine;
+            mHeaders["STATUS"] = StatusLineWithReason(r->statusLine, r->status);
         }
     }
     return mHeaders;
@@ -70,6 +70,36 @@ std::shared_ptr<Texture2D> WebFetch::GetTexture(bool readable) const {
     if (!texture->LoadRawTextureData(image.pixels)) return nullptr;
     texture->Apply(false, !readable);
     return texture;
+}
+
+std::string WebFetch::StatusLineWithReason(const std::string& statusLine, int status) {
+    int words = 0;
+    bool inWord = false;
+    for (char c : statusLine) {
+        if (c != ' ' && !inWord) ++words;
+        inWord = c != ' ';
+    }
+    if (words >= 3) return statusLine;
+    const char* reason = "Unknown";
+    switch (status) {
+        case 200: reason = "OK"; break;
+        case 201: reason = "Created"; break;
+        case 204: reason = "No Content"; break;
+        case 206: reason = "Partial Content"; break;
+        case 304: reason = "Not Modified"; break;
+        case 400: reason = "Bad Request"; break;
+        case 401: reason = "Unauthorized"; break;
+        case 403: reason = "Forbidden"; break;
+        case 404: reason = "Not Found"; break;
+        case 500: reason = "Internal Server Error"; break;
+        case 502: reason = "Bad Gateway"; break;
+        case 503: reason = "Service Unavailable"; break;
+        default: break;
+    }
+    std::string line = statusLine;
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (words < 2) line = (line.empty() ? std::string("HTTP/1.1") : line) + " " + std::to_string(status);
+    return line + " " + reason;
 }
 
 void WebFetch::Dispose() {

@@ -57,6 +57,10 @@ public:
 
     void Dispose();
 
+    // "STATUS" always has three words, as a status line parser expects:
+    // HTTP/2 sends none ("HTTP/2 200"), so the standard reason is added.
+    static std::string StatusLineWithReason(const std::string& statusLine, int status);
+
 private:
     const HttpResponse* Done() const;
 

@@ -233,3 +233,20 @@ TEST(WebFetch, ReadsLocalFiles) {
 
 }  // namespace
 }  // namespace kubrin
+
+namespace kubrin {
+namespace {
+
+TEST(WebFetch, StatusLinesAlwaysCarryAReason) {
+    const std::tuple<std::string, int, std::string> cases[] = {
+        {"HTTP/1.1 404 Not Found", 404, "HTTP/1.1 404 Not Found"},
+        {"HTTP/2 200", 200, "HTTP/2 200 OK"},
+        {"HTTP/2 503 ", 503, "HTTP/2 503 Service Unavailable"},
+        {"HTTP/2 299", 299, "HTTP/2 299 Unknown"},
+        {"HTTP/2", 200, "HTTP/2 200 OK"},
+    };
+    for (const auto& [line, status, expected] : cases) EXPECT_EQ(WebFetch::StatusLineWithReason(line, status), expected);
+}
+
+}  // namespace
+}  // namespace kubrin
