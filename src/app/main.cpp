@@ -25,12 +25,14 @@
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Log.h"
+#include "engine/net/HttpClient.h"
 #include "engine/storage/DataDirectoryLock.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 #include "host/DesktopHost.h"
 #include "host/Locale.h"
 #include "net/AppUtils.h"
+#include "net/ServerAddresses.h"
 #include "player/GameDataUpdater.h"
 #include "ui/SceneScripts.h"
 #include "ui/UIAnimation.h"
@@ -60,6 +62,9 @@ constexpr const char* kHelp =
     "  --lang CODE         language the host reports, e.g. pt (default: from LC_ALL / LC_MESSAGES / LANG)\n"
     "  --country CODE      country the host reports, e.g. BR (default: from the locale)\n"
     "  --open-with PROG    program that opens shared pictures and links (default: xdg-open)\n"
+    "  --server URL        base address of every web service (resource server, version and time\n"
+    "                      services); the embedded content server is then not started\n"
+    "  --allow-http HOST   let plain http:// reach HOST too (developers; loopback always may)\n"
     "  --quiet             turn the engine log off (warnings and errors still show)\n"
     "  --help              show this text\n";
 
@@ -123,6 +128,7 @@ int main(int argc, char** argv) {
     enum class Mode { Edit, Demo, UiSample } mode = Mode::Edit;
     std::optional<std::filesystem::path> editModels;
     std::string inputScript;
+    std::string serverBase;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -178,6 +184,15 @@ int main(int argc, char** argv) {
             mode = Mode::Demo;
         } else if (a == "--ui-sample") {
             mode = Mode::UiSample;
+        } else if (a == "--server") {
+            const char* v = value();
+            if (!v || !(std::string_view(v).starts_with("https://") || std::string_view(v).starts_with("http://")))
+                return Fail("--server needs an http:// or https:// address");
+            serverBase = v;
+        } else if (a == "--allow-http") {
+            const char* v = value();
+            if (!v || !*v) return Fail("--allow-http needs a host name or address");
+            HttpPolicy::AllowPlainHttp(v);
         } else if (a == "--quiet") {
             Log::SetEnabled(false);
         } else {
@@ -185,6 +200,11 @@ int main(int argc, char** argv) {
         }
     }
     if (!screenshot.empty() && frames < 1) return Fail("--screenshot needs --frames N (the frame to capture)");
+    if (!serverBase.empty()) {
+        std::string why;
+        if (!HttpPolicy::Allows(serverBase, false, {}, why)) return Fail("--server " + serverBase + ": " + why);
+        ServerAddresses::SetAll(serverBase);
+    }
     Paths::Resolve(paths);
     if (mode == Mode::Edit && !paths.dataDir) {
         // The developer scene keeps every model under record 0; its files stay

@@ -29,6 +29,8 @@ TEST(TimeUtilServerTime, ParsesTheAnswerAfterItsTwoLeadingCharacters) {
         {"1767225600123", 67225600123},        // the first two characters go whatever they are
         {"a=17672256001x", std::nullopt},
         {"a=-5", std::nullopt},
+        {"a=-0", std::nullopt},
+        {"a=+5", std::nullopt},
         {"a= 17", std::nullopt},
         {"a=99999999999999999999", std::nullopt},
     };

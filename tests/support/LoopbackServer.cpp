@@ -48,6 +48,7 @@ struct LoopbackServer::Impl {
 
 LoopbackServer::LoopbackServer(bool keepAlive) : mImpl(std::make_unique<Impl>()) {
     mImpl->server.set_keep_alive_max_count(keepAlive ? 1000 : 1);
+    mImpl->server.set_tcp_nodelay(true);   // no 40 ms wait on small answers
     mImpl->server.new_task_queue = [] { return new httplib::ThreadPool(24); };
     mImpl->port = mImpl->server.bind_to_any_port("127.0.0.1");
     if (mImpl->port <= 0) throw std::runtime_error("cannot bind a loopback port");

@@ -107,6 +107,9 @@ public:
     Worker() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         mMulti = curl_multi_init();
+        // As browsers do: a few connections per host, reused, rather than a
+        // burst of handshakes that a small server's accept queue drops.
+        curl_multi_setopt(mMulti, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
         mThread = std::thread([this] { Loop(); });
     }
 
