@@ -4,10 +4,9 @@
 #include <stdexcept>
 
 #include "engine/net/HttpClient.h"
-#include "engine/runtime/Engine.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Singletons.h"
-#include "engine/scene/Scene.h"
+#include "net/KeptScript.h"
 
 namespace kubrin {
 
@@ -162,12 +161,7 @@ void AsyncHttpRequest::Dispatch() {
 RequestHandler* RequestHandler::sInstance = nullptr;
 
 RequestHandler* RequestHandler::Instance() {
-    if (sInstance) return sInstance;
-    Engine* engine = Engine::Current();
-    if (!engine) return nullptr;
-    Node* node = engine->GetScene().CreateNode(NAME_OBJ);
-    engine->GetScene().DontDestroyOnLoad(*node);
-    node->AddComponent<RequestHandler>();   // Awake stores the instance
+    if (!sInstance) AddOnKeptNode<RequestHandler>(NAME_OBJ);   // Awake stores the instance
     return sInstance;
 }
 

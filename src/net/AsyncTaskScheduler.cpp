@@ -7,10 +7,9 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#include "engine/runtime/Engine.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Singletons.h"
-#include "engine/scene/Scene.h"
+#include "net/KeptScript.h"
 
 namespace kubrin {
 
@@ -52,15 +51,8 @@ void AsyncTaskAdapter::StartTask() {
 AsyncTaskScheduler* AsyncTaskScheduler::Instance() {
     if (sApplicationIsQuitting) return nullptr;
     if (sInstance) return sInstance;
-    Engine* engine = Engine::Current();
-    if (!engine) {
-        Log::Error("AsyncTaskScheduler", "no engine to run tasks on");
-        return nullptr;
-    }
-    Node* node = engine->GetScene().CreateNode(NAME_OBJ);
-    engine->GetScene().DontDestroyOnLoad(*node);
-    node->AddComponent<AsyncTaskScheduler>();   // Awake stores the instance
-    return sInstance;
+    if (!AddOnKeptNode<AsyncTaskScheduler>(NAME_OBJ)) Log::Error("AsyncTaskScheduler", "no engine to run tasks on");
+    return sInstance;   // stored by Awake
 }
 
 void AsyncTaskScheduler::Awake() {
