@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
+#include "ui/SceneScripts.h"
 
 using namespace kubrin;
 
@@ -28,13 +29,15 @@ TEST(UiSampleTest, EveryWindowSizeKeepsTheControlsInsideAndApart) {
     };
     const Size sizes[] = {{320, 480}, {480, 320}, {540, 960}, {1280, 720}, {320, 1440}, {2560, 480}, {2560, 1440}};
     const std::vector<std::string> controls = {"Head/back", "Head/Title", "Head/Coins", "Tabs",
-                                               "List",      "Bottom/button_settings", "Bottom/button_continue"};
+                                               "List",      "Press",     "Bottom/button_settings",
+                                               "Bottom/button_continue"};
     for (const Size& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
         Log::Capture quiet;
         Screen::Reset();
         Screen::SetSize(size.width, size.height);
         RegisterUiComponents();
+        RegisterSceneScripts();
         test::FrameHarness frames;
         UiSystem::Instance().Connect(frames.GetEngine());
         ASSERT_TRUE(demo::CreateUiSample(frames.GetEngine()));
