@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "GameProcess.h"
 #include "app/UiSample.h"
 #include "core/GameSound.h"
 #include "core/TrackballHarness.h"
 #include "game/records/RecordTestUtil.h"
+#include "host/HostTestDir.h"
 #include "engine/platform/Screen.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/Scene.h"
@@ -128,6 +130,23 @@ TEST_F(UiSamplePressTest, PlusPressesInWithTheTapSoundThenMovesTheBar) {
     frames.Steps(12);
     EXPECT_EQ(heard.size(), 1u) << "no tap sound with the switch off";
     EXPECT_EQ(bar->Progress(), 60) << "the button works all the same";
+}
+
+// The shipped tap scripts still hit "+" in the window shape each is made for.
+TEST(UiSampleScriptsTest, EachPressScriptTapsPlusInItsShape) {
+    struct Case {
+        const char* script;
+        const char* size;
+    };
+    for (const Case& c : {Case{"ui-sample-press.txt", "540x960"}, Case{"ui-sample-press-landscape.txt", "1280x720"}}) {
+        SCOPED_TRACE(c.script);
+        kubrin::testing::TestDir dir;
+        const kubrin::testing::GameRun run = kubrin::testing::RunGame(
+            {KUBRIN_BINARY, "--ui-sample", "--headless", "--size", c.size, "--input-script", c.script, "--frames",
+             "40", "--data-dir", (dir / "data").string(), "--cache-dir", (dir / "cache").string()});
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("click button_more"), std::string::npos) << run.output;
+    }
 }
 
 }  // namespace
