@@ -1158,6 +1158,621 @@ def balloon(m):
 
 
 
+
+# ================================================================ Places
+
+
+@model("2029.castle", "Fairy Castle", PLACES, "coins:800", hot=True)
+def castle(m):
+    m.colour("s", "E6E1F2", "walls")
+    m.colour("S", "B9B0D6", "stones")
+    m.colour("r", "8E5BD8", "roofs")
+    m.colour("R", "6A3FB5", "roof tips")
+    m.colour("d", "8A5530", "gate")
+    m.colour("b", "8FD3F4", "windows")
+    m.colour("f", "FF6FA3", "flags")
+    m.colour("g", "8CCB5E", "grass")
+    m.colour("w", "5CB6E8", "moat")
+    m.fps = 6
+
+    def base():
+        g = Grid()
+        g.add(box((0, 0, 0), (27, 23, 0)), "g")
+        g.add(box((1, 1, 0), (26, 3, 0)), "w")
+        g.add(box((6, 8, 1), (21, 19, 9)), "s")
+        for x in range(6, 22, 2):
+            g.add(box((x, 8, 10), (x, 8, 10)), "s")
+        g.add(box((10, 12, 10), (17, 19, 16)), "s")
+        for (tx, ty) in ((6, 8), (21, 8), (6, 19), (21, 19)):
+            g.add(cylinder((tx + 0.5, ty + 0.5), 2.8, 1.0, 14.0), "s")
+            g.add(cylinder((tx + 0.5, ty + 0.5), 3.4, 14.0, 20.0, r1=0.3), "r")
+            g.paint(box((tx - 4, ty - 4, 18), (tx + 4, ty + 4, 20)), "R", only="r")
+            g.front_surface("b", lambda x, z, tx=tx: x == tx and z in (10, 11)) if ty == 8 else None
+        g.add(cylinder((14.0, 16.0), 3.0, 16.0, 24.0, r1=0.3), "r")
+        g.paint(box((0, 0, 22), (30, 30, 24)), "R", only="r")
+        g.recolour(lambda x, y, z, ch: "S" if ch == "s" and (x // 2 + y // 2 + z) % 5 == 0 and z % 2 == 0 else None)
+        g.carve(box((12, 8, 1), (15, 8, 5)))
+        g.add(box((12, 9, 1), (15, 9, 5)), "d")
+        g.add(box((12, 4, 1), (15, 7, 1)), "d")
+        for wx in (9, 18):
+            g.paint(box((wx, 8, 5), (wx, 8, 6)), "b")
+        g.paint(box((13, 12, 13), (14, 12, 14)), "b")
+        return g
+
+    for t in range(4):
+        g = base()
+        for (fx, fy, fz) in ((14, 16, 25), (6, 8, 21), (21, 19, 21)):
+            g.add(box((fx, fy, fz), (fx, fy, fz + 3)), "R")
+            wave = (0, 1, 0, -1)[t]
+            g.add(box((fx + 1, fy, fz + 2), (fx + 2, fy, fz + 3)), "f")
+            g.set(fx + 3, fy + wave if wave else fy, fz + 2 + (1 if wave > 0 else 0), "f")
+        m.add_frame(g)
+
+
+@model("2030.lighthouse", "Lighthouse", PLACES, "coins:400", new=True)
+def lighthouse(m):
+    m.colour("w", "F7F7F2", "tower")
+    m.colour("r", "E3413B", "stripes and roof")
+    m.colour("y", "FFE066", "lamp")
+    m.colour("Y", "FFB83D", "light beam")
+    m.colour("k", "3A3A44", "railing")
+    m.colour("b", "8FD3F4", "windows")
+    m.colour("g", "9E9A93", "rocks")
+    m.colour("G", "6F6A64", "dark rocks")
+    m.colour("s", "2F8FD6", "sea")
+    m.fps = 4
+    cx = cy = 10.0
+
+    def base():
+        g = Grid()
+        g.add(box((0, 0, 0), (20, 20, 0)), "s")
+        g.recolour(lambda x, y, z, ch: "w" if (x // 2 + y // 2 * 3) % 7 == 0 else None)
+        g.add(ellipsoid((cx, cy, 0.5), (7.5, 7.0, 3.0)), "g")
+        g.recolour(lambda x, y, z, ch: "G" if ch == "g" and (x // 2 * 3 + y // 2 + z) % 4 == 0 else None)
+        g.add(cylinder((cx, cy), 4.0, 3.0, 20.0, r1=2.8), "w")
+        g.paint(space(lambda x, y, z: int(z) % 6 in (0, 1) and z > 4, (0, 0, 0), (30, 30, 30)), "r", only="w")
+        g.front_surface("b", lambda x, z: x in (9, 10) and z in (8, 14), only="w")
+        g.add(cylinder((cx, cy), 4.0, 20.0, 21.0), "k")
+        g.add(cylinder((cx, cy), 2.2, 21.0, 24.0), "y")
+        g.add(cylinder((cx, cy), 3.0, 24.0, 27.0, r1=0.5), "r")
+        return g
+
+    for t in range(4):
+        g = base()
+        a = math.radians(90 * t + 30)
+        d = (math.cos(a), math.sin(a), 0)
+        g.add(tube([(cx + 2.5 * d[0], cy + 2.5 * d[1], 22.5), (cx + 8.5 * d[0], cy + 8.5 * d[1], 22.5)], [0.6, 1.4]), "Y")
+        m.add_frame(g)
+
+
+@model("2031.windmill", "Windmill", PLACES, "video", pick=True)
+def windmill(m):
+    m.colour("w", "F2E6CF", "tower")
+    m.colour("W", "D4C3A3", "tower bands")
+    m.colour("r", "C9553A", "cap")
+    m.colour("t", "8A5A3A", "sails frame and door")
+    m.colour("s", "FFFFFF", "sails")
+    m.colour("b", "8FD3F4", "windows")
+    m.colour("g", "8CCB5E", "field")
+    m.colour("p", "F06A9A", "tulips")
+    m.colour("y", "FFD23F", "tulips")
+    m.fps = 6
+    cx, cy = 11.0, 11.0
+
+    def base():
+        g = Grid()
+        g.add(box((0, 0, 0), (22, 22, 0)), "g")
+        for x in range(1, 22, 2):
+            for y in (1, 2, 19, 20):
+                g.set(x, y, 1, "p" if (x // 2) % 2 else "y")
+        g.add(cylinder((cx, cy), 6.0, 1.0, 17.0, r1=3.8), "w")
+        g.paint(space(lambda x, y, z: int(z) in (6, 12), (0, 0, 0), (30, 30, 30)), "W", only="w")
+        g.add(ellipsoid((cx, cy, 17.5), (4.4, 4.4, 3.6)) & space(lambda x, y, z: z >= 17, (0, 0, 0), (30, 30, 30)), "r")
+        g.carve(box((10, 4, 1), (11, 6, 4)))
+        g.front_surface("t", lambda x, z: x in (10, 11) and 1 <= z <= 4)
+        g.front_surface("b", lambda x, z: x in (10, 11) and z in (9, 10, 14))
+        g.add(box((10, 5, 17), (11, 7, 18)), "t")
+        return g
+
+    for t in range(4):
+        g = base()
+        hub = (cx, 4.5, 18.0)
+        for k in range(4):
+            a = math.radians(22.5 * t + 90 * k + 45)
+            d = (math.cos(a), 0, math.sin(a))
+            tip = (hub[0] + 9.5 * d[0], hub[1], hub[2] + 9.5 * d[2])
+            g.add(tube([hub, tip], 0.5), "t")
+            perp = (-d[2], 0, d[0])
+            sail = space(lambda x, y, z, d=d, perp=perp: abs(y - hub[1]) < 1.0 and 2.5 <= (x - hub[0]) * d[0] + (z - hub[2]) * d[2] <= 9.0
+                         and 0.3 <= (x - hub[0]) * perp[0] + (z - hub[2]) * perp[2] <= 3.2, (hub[0] - 10, hub[1] - 1, hub[2] - 10), (hub[0] + 10, hub[1] + 1, hub[2] + 10))
+            g.add(sail, "s")
+        m.add_frame(g)
+
+
+@model("2032.igloo", "Cosy Igloo", PLACES, "free")
+def igloo(m):
+    m.colour("w", "F4FAFF", "snow blocks")
+    m.colour("W", "C9DDF0", "block seams")
+    m.colour("d", "3C4A66", "doorway")
+    m.colour("i", "9FD4F0", "ice")
+    m.colour("k", "2B2A33", "penguin")
+    m.colour("o", "FF9A2E", "beak and feet")
+    m.colour("r", "E5473C", "scarf")
+    cx, cy = 11.0, 12.0
+    g = m.frame()
+    g.add(cylinder((cx, cy), 11.0, 0, 1.0, ry=10.5), "i")
+    g.add(ellipsoid((cx, cy, 1.0), (8.0, 8.0, 9.0)) & space(lambda x, y, z: z >= 1.0, (0, 0, 0), (30, 30, 30)), "w")
+    g.add(tube([(cx, 3.0, 3.0), (cx, 6.0, 3.0)], 3.2) & space(lambda x, y, z: z >= 1.0, (0, 0, 0), (30, 30, 30)), "w")
+    g.carve(tube([(cx, 1.0, 3.0), (cx, 9.0, 3.0)], 2.0) & space(lambda x, y, z: z >= 1.0, (0, 0, 0), (30, 30, 30)))
+    g.add(box((9, 8, 1), (12, 8, 4)), "d")
+    g.recolour(lambda x, y, z, ch: "W" if ch == "w" and (z % 3 == 0 or (x + (z // 3) * 2) % 5 == 0 and y > cy) else None)
+    px = 19
+    g.add(ellipsoid((px, 4.0, 4.0), (2.0, 1.8, 3.0)), "k")
+    g.front_surface("w", lambda x, z: x in (px - 1, px) and 2 <= z <= 5, only="k")
+    g.add(sphere((px, 4.0, 8.0), 1.8), "k")
+    g.set(px, 1, 8, "o")
+    g.set(px - 1, 1, 8, "o")
+    g.add(box((px - 2, 3, 6), (px + 1, 5, 6)), "r")
+    g.add(box((px - 2, 3, 1), (px - 1, 3, 1)), "o")
+    g.add(box((px, 3, 1), (px + 1, 3, 1)), "o")
+
+
+@model("2033.pagoda", "Red Pagoda", PLACES, "coins:600")
+def pagoda(m):
+    m.colour("r", "D93A36", "walls and pillars")
+    m.colour("k", "3B3440", "roofs")
+    m.colour("K", "6A6272", "roof edges")
+    m.colour("y", "FFC83D", "ornaments")
+    m.colour("w", "F7EEDC", "paper windows")
+    m.colour("s", "B8B2A8", "stone base")
+    m.colour("g", "88C75A", "garden")
+    m.colour("p", "FFB3CF", "blossom")
+    m.colour("t", "7A4E33", "tree trunk")
+    cx = cy = 11.0
+    g = m.frame()
+    g.add(box((0, 0, 0), (22, 22, 0)), "g")
+    g.add(box((4, 4, 1), (18, 18, 2)), "s")
+    z = 3
+    for level, (half, h) in enumerate(((5, 4), (4, 3), (3, 3))):
+        g.add(box((int(cx) - half, int(cy) - half, z), (int(cx) + half - 1, int(cy) + half - 1, z + h - 1)), "r")
+        g.front_surface("w", lambda x, zz, z=z, h=h: abs(x + 0.5 - cx) < 2 and z + 1 <= zz <= z + h - 2 or (abs(x + 0.5 - cx) < 2 and h == 3 and zz == z + 1))
+        z += h
+        rh = half + 2.5
+        for k in range(2):
+            r = rh - k * 1.5
+            g.add(box((int(cx - r), int(cy - r), z + k), (int(cx + r) - 1, int(cy + r) - 1, z + k)), "k")
+        g.paint(box((0, 0, z), (30, 30, z)), "K", only="k")
+        for (ex, ey) in ((cx - rh, cy - rh), (cx + rh - 1, cy - rh), (cx - rh, cy + rh - 1), (cx + rh - 1, cy + rh - 1)):
+            g.set(int(ex), int(ey), z + 1, "K")
+        z += 2
+    g.add(box((10, 10, z), (11, 11, z + 3)), "y")
+    g.set(10, 10, z + 4, "y")
+    g.add(tube([(3.0, 18.0, 1.0), (3.0, 18.0, 6.0)], 0.8), "t")
+    g.add(sphere((3.0, 18.0, 8.0), 2.8), "p")
+
+
+# ================================================================ Nature
+
+
+@model("2034.appletree", "Apple Tree", NATURE, "free", hot=True)
+def apple_tree(m):
+    m.colour("t", "8B5A35", "trunk")
+    m.colour("T", "6A4226", "bark")
+    m.colour("l", "5DB347", "leaves")
+    m.colour("L", "3F8F3A", "leaf shade")
+    m.colour("r", "E5373F", "apples")
+    m.colour("g", "A6D66B", "grass")
+    m.colour("y", "FFD84A", "flowers")
+    m.colour("b", "B88A5A", "basket")
+    m.fps = 4
+    cx = cy = 11.0
+
+    def base():
+        g = Grid()
+        ground(g, (cx, cy), 11.0, "g")
+        for (fx, fy) in ((3, 6), (18, 15), (5, 17), (17, 4)):
+            g.set(fx, fy, 1, "y")
+            g.set(fx + 1, fy, 1, "y")
+        g.add(cylinder((cx, cy), 2.0, 1.0, 12.0, r1=1.5), "t")
+        g.recolour(lambda x, y, z, ch: "T" if ch == "t" and (x + z) % 3 == 0 else None)
+        g.add(tube([(cx, cy, 9.0), (cx + 4.0, cy, 13.0)], 0.9), "t")
+        g.add(tube([(cx, cy, 10.0), (cx - 4.0, cy + 1.0, 14.0)], 0.9), "t")
+        for (bx, by, bz, r) in ((cx, cy, 17.0, 6.0), (cx + 4.5, cy, 14.5, 4.2), (cx - 4.5, cy + 1.0, 15.0, 4.4), (cx, cy - 2.0, 21.0, 4.0)):
+            g.add(sphere((bx, by, bz), r), "l")
+        g.recolour(lambda x, y, z, ch: "L" if ch == "l" and ((x // 2) + (y // 2) + (z // 2)) % 4 == 0 else None)
+        g.add(cylinder((cx + 6.0, 3.5), 2.2, 1.0, 3.5), "b")
+        g.add(sphere((cx + 6.0, 3.5, 3.8), 1.3), "r")
+        return g
+
+    apples = ((cx - 3.5, cy - 5.0, 15.0), (cx + 3.0, cy - 5.2, 17.0), (cx + 6.5, cy - 2.0, 13.0), (cx - 1.0, cy - 5.8, 19.5), (cx - 6.5, cy - 2.0, 14.0))
+    for t in range(4):
+        g = base()
+        for i, (ax, ay, az) in enumerate(apples):
+            drop = 0
+            if i == 2:
+                drop = (0, 3, 7, 11)[t]
+            g.add(box((int(ax), int(ay), int(az) - drop), (int(ax) + 1, int(ay) + 1, int(az) - drop + 1)), "r")
+        m.add_frame(g)
+
+
+@model("2035.palm", "Palm Island", NATURE, "coins:400", pick=True)
+def palm(m):
+    m.colour("s", "F2D59A", "sand")
+    m.colour("b", "3FA7E0", "sea")
+    m.colour("B", "9ADCF6", "foam")
+    m.colour("t", "A8743F", "trunk")
+    m.colour("T", "7E5228", "trunk rings")
+    m.colour("l", "4DB44A", "fronds")
+    m.colour("L", "2F8A3A", "frond ribs")
+    m.colour("c", "6B4426", "coconuts")
+    m.colour("r", "E8603C", "crab")
+    m.fps = 5
+    cx = cy = 12.0
+
+    def base(t):
+        g = Grid()
+        for x in range(0, 25):
+            for y in range(0, 25):
+                g.set(x, y, 0, "B" if (x + y + t) % 6 == 0 and math.hypot(x - cx, y - cy) > 9 else "b")
+        g.add(ellipsoid((cx, cy, 0.5), (8.0, 7.0, 2.5)) & space(lambda x, y, z: z >= 1.0, (0, 0, 0), (30, 30, 30)), "s")
+        pts = [(cx + 0.2 * i * i / 4.0, cy, 2.0 + i * 2.0) for i in range(9)]
+        g.add(tube(pts, [1.5, 1.4, 1.3, 1.2, 1.1, 1.0, 1.0, 0.9, 0.9]), "t")
+        g.recolour(lambda x, y, z, ch: "T" if ch == "t" and z % 3 == 0 else None)
+        top = pts[-1]
+        for k in range(6):
+            a = 2 * math.pi * k / 6 + 0.3
+            sway = 0.6 * math.sin(t * math.pi / 2 + k)
+            fr = [(top[0] + r * math.cos(a), top[1] + r * math.sin(a), top[2] + 1.5 * r * 0.5 - 0.12 * r * r + sway * r / 7.0) for r in (0, 2.5, 5.0, 7.5)]
+            g.add(tube(fr, [1.2, 1.4, 1.0, 0.5]), "l")
+            g.paint(tube(fr[:3], 0.5), "L", only="l")
+        for (dx, dy) in ((0.8, -1.2), (-1.2, 0.4), (0.5, 1.2)):
+            g.add(sphere((top[0] + dx, top[1] + dy, top[2] - 0.8), 0.95), "c")
+        g.add(ellipsoid((5.5, 8.0, 2.3), (1.5, 1.1, 0.8)), "r")
+        return g
+
+    for t in range(4):
+        m.add_frame(base(t))
+
+
+@model("2036.sunflower", "Sunflower", NATURE, "video", new=True)
+def sunflower(m):
+    m.colour("y", "FFC928", "petals")
+    m.colour("Y", "FF9F1C", "petal bases")
+    m.colour("b", "6B3E1F", "seeds")
+    m.colour("B", "A8743A", "seed rings")
+    m.colour("g", "4E9E3C", "stem")
+    m.colour("l", "7CC957", "leaves")
+    m.colour("p", "4C83D6", "pot")
+    m.colour("P", "FFFFFF", "pot stripes")
+    m.colour("e", "5E3B24", "soil")
+    m.fps = 4
+    cx, cy = 9.0, 9.0
+
+    def frame(sway):
+        g = Grid()
+        g.add(cylinder((cx, cy), 4.0, 0, 6.0, r1=5.0), "p")
+        g.paint(space(lambda x, y, z: int(z) in (2, 4), (0, 0, 0), (30, 30, 30)), "P", only="p")
+        g.add(cylinder((cx, cy), 4.4, 5.0, 6.5), "e")
+        head = (cx + sway, cy - 2.5, 22.0)
+        g.add(tube([(cx, cy, 6.0), (cx + sway * 0.3, cy - 0.5, 14.0), (head[0], head[1] + 1.5, head[2] - 1.0)], 0.9), "g")
+        for side, hz in ((-1, 10.0), (1, 14.0)):
+            g.add(oriented_ellipsoid((cx + 3.0 * side, cy - 0.3, hz), (unit((side, 0, 0.5)), (0, 1, 0), unit((-0.5 * side, 0, 1))), (3.2, 1.6, 0.7)), "l")
+        axis = unit((0, -1.0, 0.35))
+        u = unit(cross(axis, (0, 0, 1)))
+        v = cross(u, axis)
+        g.add(oriented_ellipsoid(head, (u, v, axis), (3.4, 3.4, 1.3)), "b")
+        g.paint(oriented_ellipsoid(head, (u, v, axis), (3.4, 3.4, 1.4)) - oriented_ellipsoid(head, (u, v, axis), (2.4, 2.4, 2.0)), "B")
+        for k in range(12):
+            phi = 2 * math.pi * k / 12
+            r = tuple(math.cos(phi) * u[i] + math.sin(phi) * v[i] for i in range(3))
+            t = cross(axis, r)
+            centre = tuple(head[i] + 5.2 * r[i] for i in range(3))
+            g.add(oriented_ellipsoid(centre, (r, t, axis), (2.4, 1.2, 0.7)), "y")
+            g.paint(sphere(tuple(head[i] + 3.6 * r[i] for i in range(3)), 1.0), "Y", only="y")
+        return g
+
+    for sway in (0.0, 1.0, 0.0, -1.0):
+        m.add_frame(frame(sway))
+
+
+@model("2037.pinetree", "Snowy Pine", NATURE, "coins:300")
+def pine(m):
+    m.colour("g", "2F8F5B", "needles")
+    m.colour("G", "1F6B43", "needle shade")
+    m.colour("w", "F7FBFF", "snow")
+    m.colour("t", "7A4B2C", "trunk")
+    m.colour("r", "E5473C", "berries")
+    m.colour("f", "D95F3B", "fox")
+    m.colour("F", "FFF1DE", "fox chest")
+    m.colour("k", "2B2328", "fox eyes")
+    cx = cy = 10.0
+    g = m.frame()
+    g.add(cylinder((cx, cy), 10.0, 0, 1.5), "w")
+    g.add(cylinder((cx, cy), 1.6, 1.0, 5.0), "t")
+    for k, (z0, r) in enumerate(((4.0, 7.5), (9.0, 6.0), (13.5, 4.6), (17.5, 3.2))):
+        g.add(cylinder((cx, cy), r, z0, z0 + 6.0, r1=0.6), "g")
+    g.recolour(lambda x, y, z, ch: "G" if ch == "g" and ((x // 2) * 3 + (y // 2) * 5 + z) % 4 == 0 else None)
+    for (z0, r) in ((4.0, 7.5), (9.0, 6.0), (13.5, 4.6), (17.5, 3.2)):
+        g.paint(space(lambda x, y, z, z0=z0, r=r: z0 + 1.5 <= z <= z0 + 3.0 and math.hypot(x - cx, y - cy) > r * 0.75 - 1.3, (0, 0, 0), (30, 30, 30)), "w", only="gG")
+    g.add(box((10, 10, 23), (10, 10, 24)), "w")
+    for (bx, by) in ((4, 6), (15, 5), (13, 15)):
+        g.add(box((bx, by, 1), (bx + 1, by, 1)), "r")
+    fx, fy = 16.0, 4.0
+    g.add(ellipsoid((fx, fy, 3.0), (1.6, 2.4, 1.6)), "f")
+    g.add(sphere((fx, fy - 2.2, 4.8), 1.4), "f")
+    g.front_surface("F", lambda x, z: x == 16 and z in (2, 3))
+    g.front_surface("k", lambda x, z: x in (15, 16) and z == 5, only="f")
+    g.add(tube([(fx, fy + 2.0, 3.0), (fx + 1.5, fy + 3.5, 4.5)], 0.8), "f")
+
+
+@model("2038.tulips", "Tulip Pot", NATURE, "free", pick=True)
+def tulips(m):
+    m.colour("r", "E8404F", "red tulip")
+    m.colour("y", "FFCE3A", "yellow tulip")
+    m.colour("v", "A46AE0", "purple tulip")
+    m.colour("g", "4E9E3C", "stems")
+    m.colour("l", "86CC5A", "leaves")
+    m.colour("t", "E0E7F0", "pot")
+    m.colour("T", "5B9BD5", "pot pattern")
+    m.colour("e", "6B4426", "soil")
+    cx, cy = 10.0, 8.0
+    g = m.frame()
+    g.add(box((2, 3, 0), (17, 12, 6)), "t")
+    g.recolour(lambda x, y, z, ch: "T" if ch == "t" and z in (2, 4) and (x + y) % 3 != 0 else None)
+    g.add(box((3, 4, 6), (16, 11, 6)), "e")
+    for i, (fx, ch, h, lean) in enumerate(((5.0, "r", 16.0, -1.5), (10.0, "y", 19.0, 0.0), (15.0, "v", 15.0, 1.5), (7.5, "v", 13.0, -0.5), (12.5, "r", 14.0, 0.8))):
+        fy = cy + (i % 2) * 1.5
+        top = (fx + lean, fy, h)
+        g.add(tube([(fx, fy, 6.0), top], 0.55), "g")
+        g.add(ellipsoid((top[0], top[1], top[2] + 1.6), (1.8, 1.8, 2.4)) & space(lambda x, y, z, tz=top[2]: z <= tz + 3.2, (0, 0, 0), (30, 30, 30)), ch)
+        for side in (-1, 1):
+            g.add(tube([(top[0] + 1.1 * side, top[1], top[2] + 2.8), (top[0] + 1.5 * side, top[1], top[2] + 4.0)], 0.5), ch)
+        g.add(oriented_ellipsoid((fx + 1.2, fy, 8.5), (unit((0.4, 0, 1)), (0, 1, 0), unit((1, 0, -0.4))), (3.0, 0.9, 0.6)), "l")
+
+
+# ================================================================ Fantasy & Space
+
+
+@model("2039.dragon", "Baby Dragon", FANTASY, "coins:900", hot=True)
+def dragon(m):
+    m.colour("g", "5CC26A", "scales")
+    m.colour("y", "F9E27D", "belly")
+    m.colour("o", "FF9A3C", "spikes")
+    m.colour("w", "7FD6E8", "wings")
+    m.colour("W", "3FA3C4", "wing bones")
+    m.colour("k", "2B2433", "eyes")
+    m.colour("e", "FFFFFF", "eye shine, teeth")
+    m.colour("p", "FF8FA8", "cheeks")
+    m.colour("r", "B0A8A0", "rock")
+    m.colour("f", "FF5A36", "fire")
+    m.fps = 6
+    cx = 11.0
+
+    def base():
+        g = Grid()
+        g.add(ellipsoid((cx, 11.0, 1.5), (10.0, 8.5, 2.5)) & space(lambda x, y, z: z >= 0, (-5, -5, 0), (30, 30, 10)), "r")
+        g.add(ellipsoid((cx, 11.0, 8.5), (5.0, 5.0, 5.6)), "g")
+        g.front_surface("y", lambda x, z: ((x + 0.5 - cx) / 3.0) ** 2 + ((z + 0.5 - 8.0) / 4.2) ** 2 <= 1, only="g")
+        g.recolour(lambda x, y, z, ch: "o" if ch == "y" and z % 2 == 0 and False else None)
+        for px in (cx - 3.0, cx + 3.0):
+            g.add(ellipsoid((px, 7.5, 4.0), (1.8, 2.6, 1.6)), "g")
+        g.add(ellipsoid((cx, 8.5, 16.5), (4.8, 4.6, 4.2)), "g")
+        g.add(ellipsoid((cx, 4.0, 15.0), (3.0, 2.6, 2.2)), "g")
+        eyes(g, (8, 9, 13, 14), (17, 18), only="g")
+        g.front_surface("e", lambda x, z: (x, z) in ((8, 18), (13, 18)))
+        g.front_surface("p", lambda x, z: x in (7, 15) and z == 15, only="g")
+        g.front_surface("k", lambda x, z: x in (10, 12) and z == 15, only="g")
+        for side in (-1, 1):
+            g.add(tube([(cx + 2.2 * side, 9.5, 19.5), (cx + 3.2 * side, 10.5, 22.5)], [0.9, 0.4]), "o")
+        for k in range(5):
+            g.add(box((int(cx), 14 + k // 3, 14 - k * 2), (int(cx), 14 + k // 3, 15 - k * 2)), "o")
+        tail = [(cx, 15.0, 5.0), (cx + 4.0, 17.5, 3.5), (cx + 8.0, 17.0, 3.0), (cx + 10.0, 14.0, 4.5)]
+        g.add(tube(tail, [2.0, 1.5, 1.0, 0.6]), "g")
+        g.add(box((int(cx + 10), 13, 5), (int(cx + 11), 13, 6)), "o")
+        return g
+
+    def wings(g, flap):
+        for side in (-1, 1):
+            hinge = (cx + 3.5 * side, 12.5, 11.5)
+            wing = space(lambda x, y, z, side=side: abs(y - 12.8) < 0.6 and 0 <= (x - hinge[0]) * side <= 7.0 and hinge[2] - 1 <= z <= hinge[2] + 5.0 - 0.9 * abs(((x - hinge[0]) * side) - 3.5) ** 1.3,
+                         (hinge[0] - 8, 11, hinge[2] - 2), (hinge[0] + 8, 14, hinge[2] + 7))
+            rot = wing.rotated("y", -flap * side, hinge)
+            g.add(rot, "w")
+            g.paint(rot & space(lambda x, y, z: round(x - hinge[0]) % 3 == 0, (-5, -5, -5), (40, 40, 40)), "W", only="w")
+
+    for flap in (-20, 10, 35, 10):
+        g = base()
+        wings(g, flap)
+        if flap == 35:
+            g.add(tube([(cx, 1.8, 14.6), (cx, -1.5, 15.5)], [0.7, 1.3]), "f")
+        m.add_frame(g)
+
+
+@model("2040.unicorn", "Rainbow Unicorn", FANTASY, "coins:800", new=True)
+def unicorn(m):
+    m.colour("w", "FFFFFF", "coat")
+    m.colour("p", "FF8FC8", "mane")
+    m.colour("v", "A77CF0", "mane")
+    m.colour("b", "6CC7F0", "mane")
+    m.colour("y", "FFD84A", "horn and hooves")
+    m.colour("k", "2E2433", "eyes")
+    m.colour("r", "FFB3C7", "cheeks and nose")
+    m.colour("c", "B8E986", "meadow")
+    cx = 9.0
+    g = m.frame()
+    ground(g, (cx, 12.0), 9.5, "c", ry=10.0)
+    for lx in (cx - 2.2, cx + 2.2):
+        for ly in (7.0, 16.5):
+            g.add(cylinder((lx, ly), 1.2, 1.0, 8.0), "w")
+            g.add(cylinder((lx, ly), 1.3, 1.0, 2.0), "y")
+    g.add(ellipsoid((cx, 12.0, 10.0), (3.8, 6.8, 3.6)), "w")
+    g.add(tube([(cx, 7.0, 11.5), (cx, 5.0, 16.0)], [2.4, 2.0]), "w")
+    g.add(ellipsoid((cx, 3.0, 17.5), (2.4, 3.8, 2.4)), "w")
+    g.add(ellipsoid((cx, 0.6, 16.6), (2.0, 1.6, 1.7)), "r")
+    eyes(g, (7, 10), (18,), only="w")
+    for side in (-1, 1):
+        g.add(box((int(cx + 1.2 * side) - (1 if side < 0 else 0), 4, 20), (int(cx + 1.2 * side) - (1 if side < 0 else 0), 4, 21)), "w")
+    g.add(cylinder((cx, 2.6), 0.9, 19.5, 24.5, r1=0.2), "y")
+    colours = "pvb"
+    for i in range(7):
+        t = i / 6.0
+        g.add(sphere((cx, 5.5 + 2.0 * t, 20.0 - 8.0 * t), 1.6), colours[i % 3])
+    for i in range(5):
+        t = i / 4.0
+        g.add(sphere((cx, 19.0 + 1.5 * t, 10.5 - 4.0 * t), 1.5), colours[(i + 1) % 3])
+    g.front_surface("r", lambda x, z: x in (6, 11) and z == 16, only="w")
+
+
+@model("2041.robot", "Friendly Robot", FANTASY, "video", hot=True)
+def robot(m):
+    m.colour("s", "B8C4D6", "body")
+    m.colour("S", "8594AD", "joints and plates")
+    m.colour("b", "4FC3F7", "screen")
+    m.colour("k", "263040", "eyes")
+    m.colour("r", "FF5A5F", "buttons and antenna")
+    m.colour("y", "FFD54A", "lights")
+    m.colour("g", "A5E887", "floor")
+    m.colour("G", "7CC96A", "floor tiles")
+    m.fps = 6
+    cx = 10.0
+
+    def base():
+        g = Grid()
+        g.add(box((0, 0, 0), (19, 15, 0)), "g")
+        g.recolour(lambda x, y, z, ch: "G" if ((x // 3) + (y // 3)) % 2 else None)
+        for lx in (cx - 2.5, cx + 1.5):
+            g.add(box((int(lx), 6, 1), (int(lx) + 1, 8, 5)), "S")
+            g.add(box((int(lx) - 1, 5, 1), (int(lx) + 2, 9, 2)), "s")
+        g.add(box((5, 4, 6), (14, 11, 14)), "s")
+        g.add(box((7, 3, 8), (12, 3, 12)), "b")
+        g.set(8, 3, 10, "y")
+        g.set(11, 3, 10, "y")
+        for bx in (8, 10):
+            g.add(box((bx, 3, 7), (bx + 1, 3, 7)), "r")
+        g.add(box((9, 6, 15), (10, 9, 15)), "S")
+        g.add(box((5, 4, 16), (14, 11, 22)), "s")
+        g.add(box((6, 3, 17), (13, 3, 21)), "b")
+        g.add(box((7, 2, 19), (8, 2, 20)), "k")
+        g.add(box((11, 2, 19), (12, 2, 20)), "k")
+        g.add(box((8, 2, 17), (11, 2, 17)), "k")
+        for side in (4, 15):
+            g.add(box((side, 6, 18), (side, 9, 20)), "S")
+        g.add(box((9, 7, 23), (10, 8, 25)), "S")
+        g.add(box((9, 7, 26), (10, 8, 27)), "r")
+        return g
+
+    for t in range(4):
+        g = base()
+        g.add(box((2, 6, 7), (3, 8, 13)), "S")
+        g.add(box((2, 6, 6), (3, 8, 6)), "s")
+        lift = (0, 40, 80, 40)[t]
+        arm = box((16, 6, 7), (17, 8, 13)).rotated("y", -lift, (16.5, 7.0, 13.0))
+        g.add(arm, "S")
+        g.set(8, 3, 10, "y" if t % 2 == 0 else "b")
+        m.add_frame(g)
+
+
+@model("2042.ufo", "Flying Saucer", FANTASY, "coins:500")
+def ufo(m):
+    m.colour("s", "B9C6D9", "saucer")
+    m.colour("S", "7C8AA3", "saucer rim")
+    m.colour("d", "9FE6FF", "dome")
+    m.colour("a", "7ED957", "alien")
+    m.colour("k", "222831", "alien eyes")
+    m.colour("y", "FFE066", "lights")
+    m.colour("p", "FF6FB5", "lights")
+    m.colour("b", "CDEBFF", "beam")
+    m.colour("c", "F5A35C", "cow patches")
+    m.colour("w", "FFFFFF", "cow")
+    m.fps = 6
+    cx = cy = 11.0
+
+    def frame(t):
+        g = Grid()
+        z0 = 12.0
+        g.add(ellipsoid((cx, cy, z0), (10.0, 10.0, 2.4)), "s")
+        g.paint(torus((cx, cy, z0), 9.0, 1.6), "S")
+        for k in range(12):
+            a = 2 * math.pi * k / 12
+            g.add(sphere((cx + 9.6 * math.cos(a), cy + 9.6 * math.sin(a), z0), 0.9), "yp"[(k + t) % 2])
+        g.add(ellipsoid((cx, cy, z0 + 1.5), (5.0, 5.0, 5.0)) & space(lambda x, y, z: z >= z0 + 1.5, (0, 0, 0), (30, 30, 30)), "d")
+        g.add(sphere((cx, cy - 1.0, z0 + 3.5), 2.2), "a")
+        g.add(tube([(cx, cy - 1.0, z0 + 5.0), (cx + 1.0, cy - 1.0, z0 + 7.0)], 0.4), "a")
+        g.front_surface("k", lambda x, z: x in (9, 12) and z == int(z0) + 4, only="a")
+        g.add(cylinder((cx, cy), 2.5, 1.0, z0 - 2.0, r1=1.5), "b")
+        cz = 2.0 + t * 0.8
+        g.add(ellipsoid((cx, cy, cz + 1.5), (2.4, 1.6, 1.3)), "w")
+        g.add(sphere((cx + 2.4, cy, cz + 2.2), 1.0), "w")
+        g.paint(sphere((cx - 0.6, cy - 1.5, cz + 2.0), 1.0), "c", only="w")
+        g.add(cylinder((cx, cy), 8.0, 0, 1.0), "a")
+        return g
+
+    for t in range(4):
+        m.add_frame(frame(t))
+
+
+@model("2043.astronaut", "Little Astronaut", FANTASY, "coins:600", pick=True)
+def astronaut(m):
+    m.colour("w", "F4F6FA", "suit")
+    m.colour("W", "C3CAD6", "suit seams")
+    m.colour("v", "3A4A8C", "visor")
+    m.colour("V", "8FB8FF", "visor shine")
+    m.colour("o", "FF8A3D", "suit trim")
+    m.colour("r", "E5473C", "flag")
+    m.colour("g", "9A9DA8", "moon")
+    m.colour("G", "6F7280", "craters")
+    cx = 11.0
+    g = m.frame()
+    g.add(ellipsoid((cx, 10.0, 0.0), (11.0, 10.0, 2.5)) & space(lambda x, y, z: z >= 0, (-5, -5, 0), (30, 30, 10)), "g")
+    for (kx, ky) in ((4, 6), (17, 14), (15, 4)):
+        g.paint(sphere((kx, ky, 2.0), 1.6), "G", only="g")
+    for lx in (cx - 2.0, cx + 2.0):
+        g.add(cylinder((lx, 10.0), 1.5, 2.0, 7.0), "w")
+        g.add(cylinder((lx, 9.5), 1.8, 2.0, 3.0), "W")
+    g.add(ellipsoid((cx, 10.0, 10.0), (4.2, 3.4, 4.0)), "w")
+    g.add(box((int(cx) - 3, 12, 7), (int(cx) + 2, 14, 13)), "W")
+    g.paint(space(lambda x, y, z: int(z) == 7, (0, 0, 0), (30, 30, 30)), "o", only="w")
+    g.front_surface("o", lambda x, z: x in (10, 11) and z in (10, 11), only="w")
+    g.add(sphere((cx, 9.5, 16.5), 4.2), "w")
+    g.front_surface("v", lambda x, z: ((x + 0.5 - cx) / 3.0) ** 2 + ((z + 0.5 - 16.8) / 2.3) ** 2 <= 1)
+    g.front_surface("V", lambda x, z: (x, z) in ((9, 18), (10, 18)))
+    for side in (-1, 1):
+        g.add(tube([(cx + 4.0 * side, 10.0, 12.0), (cx + 5.5 * side, 9.0, 8.5)], 1.2), "w")
+    g.add(box((17, 8, 2), (17, 8, 16)), "W")
+    g.add(box((18, 8, 12), (21, 8, 15)), "r")
+
+
+@model("2044.planet", "Ringed Planet", FANTASY, "free", new=True)
+def planet(m):
+    m.colour("o", "F2A65A", "planet")
+    m.colour("O", "D9733A", "planet bands")
+    m.colour("y", "FFE1A8", "light bands")
+    m.colour("r", "B9A6F2", "ring")
+    m.colour("R", "8E79E0", "ring stripes")
+    m.colour("s", "FFF07A", "stars")
+    m.colour("m", "C9CED8", "moon")
+    m.fps = 4
+    c = (12.0, 12.0, 10.0)
+
+    def frame(t):
+        g = Grid()
+        g.add(sphere(c, 6.5), "o")
+        g.recolour(lambda x, y, z, ch: {0: "O", 2: "y"}.get(int(z + 0.5 * math.sin((x + y) * 0.5 + t)) % 4) if ch == "o" else None)
+        ring = (torus((0, 0, 0), 9.0, 2.2, squash=0.25)).rotated("y", 18, (0, 0, 0)).moved(c)
+        g.add(ring - sphere(c, 6.6), "r")
+        g.paint(((torus((0, 0, 0), 8.6, 0.6, squash=1.0)).rotated("y", 18, (0, 0, 0)).moved(c)), "R", only="r")
+        a = math.radians(90 * t + 20)
+        g.add(sphere((c[0] + 10.5 * math.cos(a), c[1] + 10.5 * math.sin(a), c[2] + 5.0), 1.5), "m")
+        for (sx, sy, sz) in ((1, 3, 18), (21, 20, 19), (3, 20, 2), (22, 2, 4)):
+            g.add(box((sx, sy, sz), (sx + 1, sy, sz)), "s")
+            g.add(box((sx, sy, sz - 1 + t % 2 * 2), (sx, sy, sz - 1 + t % 2 * 2)), "s")
+        return g
+
+    for t in range(4):
+        m.add_frame(frame(t))
+
+
+
 # ================================================================ main
 
 
