@@ -1853,8 +1853,11 @@ def banner_svg(cid, colours, model_ids):
         out.append('    <clipPath id="c%d"><rect x="%g" y="%g" width="%d" height="%d" rx="28"/></clipPath>' % (i, x + 12, y + 12, size - 24, size - 24))
         cards.append('  <g transform="rotate(%d %g %g)">' % (rot, x + size / 2, y + size / 2))
         cards.append('    <rect x="%g" y="%g" width="%d" height="%d" rx="36" fill="#FFFFFF" filter="url(#shadow)"/>' % (x, y, size, size))
-        cards.append('    <image x="%g" y="%g" width="%d" height="%d" xlink:href="previews/%s.png" clip-path="url(#c%d)"/>' %
-                     (x + 12, y + 12, size - 24, size - 24, mid, i))
+        # The previews leave a margin round the model; drawn a little
+        # larger, the card's clip trims it.
+        pic = (size - 24) * 1.2
+        cards.append('    <image x="%g" y="%g" width="%g" height="%g" xlink:href="previews/%s.png" clip-path="url(#c%d)"/>' %
+                     (x + size / 2 - pic / 2, y + size / 2 - pic / 2, pic, pic, mid, i))
         cards.append('  </g>')
     out.append('  </defs>')
     out.append('  <rect width="%d" height="%d" rx="48" fill="url(#bg)"/>' % (w, h))
