@@ -13,6 +13,7 @@
 
 #include "Catalog.h"
 #include "PackTestUtil.h"
+#include "Verify.h"
 #include "engine/io/Bundle.h"
 #include "engine/io/Md5.h"
 
@@ -212,6 +213,12 @@ TEST(ServedCatalog, IsTheCatalogSourcePacked) {
         ASSERT_TRUE(std::filesystem::exists(bundle)) << id;
         EXPECT_EQ(m["md5"], Md5::OfFile(bundle)) << id;
         EXPECT_EQ(m["bytes"].get<uint64_t>(), std::filesystem::file_size(bundle)) << id;
+        // What the game makes of it agrees with what the catalog says.
+        const VerifySummary v = VerifyBundle(bundle);
+        ASSERT_TRUE(v.ok) << id << ": " << v.error;
+        EXPECT_EQ(v.voxels, m["voxels"].get<int>()) << id;
+        const auto& tags = m["tags"];
+        EXPECT_EQ(v.animationFrames > 1, std::find(tags.begin(), tags.end(), "Anim") != tags.end()) << id;
         auto shipped = Entries(bundle);
         auto fresh = Entries(dir.Path() / "bundles" / (id + ".bundle"));
         ASSERT_TRUE(shipped.count("thumb.png")) << id;

@@ -893,8 +893,8 @@ def pineapple(m):
     g = m.frame()
     g.add(ellipsoid((cx, cy, 8.0), (6.2, 6.2, 8.0)), "y")
     def diamonds(x, y, z, ch):
-        a = math.atan2(y + 0.5 - cy, x + 0.5 - cx) / (2 * math.pi) * 16
-        return "o" if ch == "y" and (int(a + z / 2.0) % 2 == 0) != (int(a - z / 2.0) % 2 == 0) and int(z) % 2 == 0 else None
+        u = round(math.atan2(y + 0.5 - cy, x + 0.5 - cx) * 6.0)
+        return "o" if ch == "y" and ((u + z) % 4 == 0 or (u - z) % 4 == 0) else None
     g.recolour(diamonds)
     for k in range(7):
         a = 2 * math.pi * k / 7
@@ -1247,8 +1247,8 @@ def lighthouse(m):
 
 @model("2031.windmill", "Windmill", PLACES, "video", pick=True)
 def windmill(m):
-    m.colour("w", "F2E6CF", "tower")
-    m.colour("W", "D4C3A3", "tower bands")
+    m.colour("w", "D8C3A0", "tower")
+    m.colour("W", "A88E6A", "tower bands")
     m.colour("r", "C9553A", "cap")
     m.colour("t", "8A5A3A", "sails frame and door")
     m.colour("s", "FFFFFF", "sails")
@@ -1280,11 +1280,11 @@ def windmill(m):
         for k in range(4):
             a = math.radians(22.5 * t + 90 * k + 45)
             d = (math.cos(a), 0, math.sin(a))
-            tip = (hub[0] + 9.5 * d[0], hub[1], hub[2] + 9.5 * d[2])
+            tip = (hub[0] + 11.0 * d[0], hub[1], hub[2] + 11.0 * d[2])
             g.add(tube([hub, tip], 0.5), "t")
             perp = (-d[2], 0, d[0])
-            sail = space(lambda x, y, z, d=d, perp=perp: abs(y - hub[1]) < 1.0 and 2.5 <= (x - hub[0]) * d[0] + (z - hub[2]) * d[2] <= 9.0
-                         and 0.3 <= (x - hub[0]) * perp[0] + (z - hub[2]) * perp[2] <= 3.2, (hub[0] - 10, hub[1] - 1, hub[2] - 10), (hub[0] + 10, hub[1] + 1, hub[2] + 10))
+            sail = space(lambda x, y, z, d=d, perp=perp: abs(y - hub[1]) < 1.0 and 2.0 <= (x - hub[0]) * d[0] + (z - hub[2]) * d[2] <= 10.5
+                         and 0.3 <= (x - hub[0]) * perp[0] + (z - hub[2]) * perp[2] <= 4.0, (hub[0] - 12, hub[1] - 1, hub[2] - 12), (hub[0] + 12, hub[1] + 1, hub[2] + 12))
             g.add(sail, "s")
         m.add_frame(g)
 
@@ -1302,10 +1302,11 @@ def igloo(m):
     g = m.frame()
     g.add(cylinder((cx, cy), 11.0, 0, 1.0, ry=10.5), "i")
     g.add(ellipsoid((cx, cy, 1.0), (8.0, 8.0, 9.0)) & space(lambda x, y, z: z >= 1.0, (0, 0, 0), (30, 30, 30)), "w")
-    g.add(tube([(cx, 3.0, 3.0), (cx, 6.0, 3.0)], 3.2) & space(lambda x, y, z: z >= 1.0, (0, 0, 0), (30, 30, 30)), "w")
-    g.carve(tube([(cx, 1.0, 3.0), (cx, 9.0, 3.0)], 2.0) & space(lambda x, y, z: z >= 1.0, (0, 0, 0), (30, 30, 30)))
-    g.add(box((9, 8, 1), (12, 8, 4)), "d")
-    g.recolour(lambda x, y, z, ch: "W" if ch == "w" and (z % 3 == 0 or (x + (z // 3) * 2) % 5 == 0 and y > cy) else None)
+    g.recolour(lambda x, y, z, ch: "W" if ch == "w" and (z % 3 == 0 or int(math.atan2(y + 0.5 - cy, x + 0.5 - cx) * 5.0 + (z // 3) * 2.5) % 5 == 0) else None)
+    g.add(tube([(cx, 0.5, 2.5), (cx, 6.0, 2.5)], 3.4) & space(lambda x, y, z: z >= 1.0, (0, 0, 0), (30, 30, 30)), "w")
+    g.paint(space(lambda x, y, z: y < 5.0 and z >= 1.0 and abs(x - cx) > 2.2, (0, 0, 0), (30, 30, 30)), "W", only="w")
+    g.carve(tube([(cx, -1.0, 2.5), (cx, 5.0, 2.5)], 2.2) & space(lambda x, y, z: z >= 1.0, (0, 0, 0), (30, 30, 30)))
+    g.add(box((9, 5, 1), (12, 6, 4)), "d")
     px = 19
     g.add(ellipsoid((px, 4.0, 4.0), (2.0, 1.8, 3.0)), "k")
     g.front_surface("w", lambda x, z: x in (px - 1, px) and 2 <= z <= 5, only="k")
@@ -1598,29 +1599,34 @@ def unicorn(m):
     m.colour("k", "2E2433", "eyes")
     m.colour("r", "FFB3C7", "cheeks and nose")
     m.colour("c", "B8E986", "meadow")
-    cx = 9.0
+    m.colour("f", "FF6B6B", "flowers")
+    cx = 10.0
     g = m.frame()
-    ground(g, (cx, 12.0), 9.5, "c", ry=10.0)
-    for lx in (cx - 2.2, cx + 2.2):
-        for ly in (7.0, 16.5):
-            g.add(cylinder((lx, ly), 1.2, 1.0, 8.0), "w")
-            g.add(cylinder((lx, ly), 1.3, 1.0, 2.0), "y")
-    g.add(ellipsoid((cx, 12.0, 10.0), (3.8, 6.8, 3.6)), "w")
-    g.add(tube([(cx, 7.0, 11.5), (cx, 5.0, 16.0)], [2.4, 2.0]), "w")
-    g.add(ellipsoid((cx, 3.0, 17.5), (2.4, 3.8, 2.4)), "w")
-    g.add(ellipsoid((cx, 0.6, 16.6), (2.0, 1.6, 1.7)), "r")
-    eyes(g, (7, 10), (18,), only="w")
+    ground(g, (cx, 13.0), 10.0, "c", ry=11.0)
+    for (fx, fy) in ((3, 5), (17, 20), (16, 6), (4, 19)):
+        g.add(box((fx, fy, 1), (fx + 1, fy, 1)), "f")
+    for lx in (cx - 2.6, cx + 2.6):
+        for ly in (8.5, 18.5):
+            g.add(cylinder((lx, ly), 1.5, 1.0, 10.0), "w")
+            g.add(cylinder((lx, ly), 1.6, 1.0, 2.5), "y")
+    g.add(ellipsoid((cx, 13.5, 12.0), (4.6, 8.0, 4.2)), "w")
+    g.add(tube([(cx, 7.5, 13.5), (cx, 5.0, 19.0)], [3.0, 2.4]), "w")
+    g.add(ellipsoid((cx, 3.0, 21.0), (2.8, 4.4, 2.8)), "w")
+    g.add(ellipsoid((cx, 0.2, 20.0), (2.4, 1.8, 2.0)), "r")
+    eyes(g, (7, 12), (21, 22), only="w")
     for side in (-1, 1):
-        g.add(box((int(cx + 1.2 * side) - (1 if side < 0 else 0), 4, 20), (int(cx + 1.2 * side) - (1 if side < 0 else 0), 4, 21)), "w")
-    g.add(cylinder((cx, 2.6), 0.9, 19.5, 24.5, r1=0.2), "y")
+        g.add(tube([(cx + 1.6 * side, 5.0, 23.0), (cx + 1.9 * side, 5.4, 25.5)], [0.8, 0.4]), "w")
+    # The horn leans forward over the brow, with a twist of light.
+    horn = cylinder((0, 0), 1.2, 0, 6.0, r1=0.25).rotated("x", 25, (0, 0, 0)).moved((cx, 2.4, 23.0))
+    g.add(horn, "y")
     colours = "pvb"
-    for i in range(7):
-        t = i / 6.0
-        g.add(sphere((cx, 5.5 + 2.0 * t, 20.0 - 8.0 * t), 1.6), colours[i % 3])
-    for i in range(5):
-        t = i / 4.0
-        g.add(sphere((cx, 19.0 + 1.5 * t, 10.5 - 4.0 * t), 1.5), colours[(i + 1) % 3])
-    g.front_surface("r", lambda x, z: x in (6, 11) and z == 16, only="w")
+    for i in range(9):
+        t = i / 8.0
+        g.add(sphere((cx + (0.8 if i % 2 else -0.8), 5.8 + 3.0 * t, 24.0 - 11.0 * t), 1.7), colours[i % 3])
+    tail = [(cx, 21.5, 13.0), (cx, 24.0, 11.0), (cx + 0.5, 24.5, 7.5), (cx, 23.5, 4.5)]
+    for i in range(len(tail) - 1):
+        g.add(tube([tail[i], tail[i + 1]], [1.9 - 0.3 * i, 1.6 - 0.3 * i]), colours[i % 3])
+    g.front_surface("r", lambda x, z: x in (6, 13) and z == 19, only="w")
 
 
 @model("2041.robot", "Friendly Robot", FANTASY, "video", hot=True)
