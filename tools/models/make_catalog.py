@@ -1779,6 +1779,219 @@ def planet(m):
 
 
 
+
+# ================================================================ More of each
+
+
+@model("2045.teddy", "Teddy Bear", ANIMALS, "coins:350", new=True)
+def teddy(m):
+    m.colour("b", "B9814F", "fur")
+    m.colour("c", "F1D3A8", "muzzle, tummy and paws")
+    m.colour("k", "2B2328", "eyes and nose")
+    m.colour("r", "E5473C", "bow")
+    m.colour("R", "FFD3D8", "bow dots")
+    m.colour("h", "9C6FE0", "heart")
+    m.colour("q", "F7EDE0", "blanket")
+    m.colour("Q", "8FC9E8", "blanket checks")
+    cx = 11.0
+    g = m.frame()
+    g.add(box((1, 1, 0), (21, 21, 0)), "q")
+    g.recolour(lambda x, y, z, ch: "Q" if ch == "q" and ((x // 3) + (y // 3)) % 2 else None)
+    g.add(ellipsoid((cx, 12.0, 7.5), (5.6, 5.2, 6.2)), "b")
+    g.front_surface("c", lambda x, z: ((x + 0.5 - cx) / 3.2) ** 2 + ((z + 0.5 - 7.0) / 3.8) ** 2 <= 1, only="b")
+    for side in (-1, 1):
+        g.add(ellipsoid((cx + 3.4 * side, 7.0, 2.4), (2.2, 3.4, 2.0)), "b")
+        g.front_surface("c", lambda x, z, side=side: ((x + 0.5 - (cx + 3.4 * side)) / 1.5) ** 2 + ((z + 0.5 - 2.4) / 1.5) ** 2 <= 1, only="b")
+        g.add(tube([(cx + 4.8 * side, 11.0, 11.0), (cx + 6.6 * side, 8.5, 7.0)], [1.9, 1.7]), "b")
+        g.add(sphere((cx + 4.6 * side, 11.0, 22.0), 2.2), "b")
+        g.paint(sphere((cx + 4.6 * side, 9.6, 22.0), 1.4), "c", only="b")
+    g.add(sphere((cx, 11.0, 17.0), 5.6), "b")
+    g.add(ellipsoid((cx, 6.0, 15.6), (2.8, 1.8, 2.2)), "c")
+    g.front_surface("k", lambda x, z: x in (10, 11) and z in (16, 17))
+    g.front_surface("k", lambda x, z: x in (8, 13) and z in (18, 19), only="b")
+    # A bow under the chin and a heart held in the paws.
+    g.add(sphere((cx, 6.5, 12.2), 1.2), "r")
+    for side in (-1, 1):
+        g.add(ellipsoid((cx + 2.2 * side, 6.8, 12.2), (1.6, 1.0, 1.4)), "r")
+    g.set(int(cx) - 3, 5, 12, "R")
+    g.set(int(cx) + 2, 5, 12, "R")
+    heart = space(lambda x, y, z: 3.5 <= y <= 5.5 and (lambda u, v: (u * u + v * v - 1) ** 3 - u * u * v ** 3 <= 0)((x - cx) / 2.6, (z - 7.6) / 2.4), (5, 3, 4), (17, 6, 11))
+    g.add(heart, "h")
+
+
+@model("2046.seahorse", "Seahorse", OCEAN, "coins:400")
+def seahorse(m):
+    m.colour("o", "FFA93A", "body")
+    m.colour("O", "E0712A", "ridges")
+    m.colour("y", "FFE08A", "belly")
+    m.colour("f", "7FD3E8", "fin")
+    m.colour("k", "2B2430", "eye")
+    m.colour("g", "4FAE6A", "seaweed")
+    m.colour("G", "2F8A55", "seaweed shade")
+    m.colour("s", "F2D8A7", "sand")
+    m.colour("p", "FF8FB0", "shell")
+    m.fps = 5
+    cx, cy = 10.0, 9.0
+
+    def frame(t):
+        g = Grid()
+        g.add(cylinder((cx, cy), 9.0, 0, 1.0, ry=8.0), "s")
+        g.add(ellipsoid((4.0, 4.0, 1.2), (1.6, 1.2, 0.9)), "p")
+        for k, (wx, wy, h) in enumerate(((3.5, 12.0, 16), (16.5, 13.0, 12), (15.5, 5.0, 9))):
+            pts = [(wx + 1.2 * math.sin(i * 0.9 + t * math.pi / 2 + k), wy, 1.0 + i * h / 6.0) for i in range(7)]
+            g.add(tube(pts, 0.8), "g" if k % 2 == 0 else "G")
+        bob = (0, 1, 2, 1)[t]
+        body = []
+        for i in range(10):
+            u = i / 9.0
+            body.append((cx + 2.2 * math.sin(u * math.pi * 1.1), cy, 19.0 + bob - 15.0 * u + 5.0 * u * u))
+        g.add(tube(body[:7], [2.4, 3.0, 3.2, 3.0, 2.6, 2.0, 1.5]), "o")
+        # The tail curls forward under the belly.
+        curl = [(cx + 2.4 + 2.4 * math.cos(a), cy, 6.0 + bob + 2.4 * math.sin(a)) for a in [math.radians(d) for d in (180, 230, 290, 350, 40, 90)]]
+        g.add(tube([body[6]] + curl, [1.4, 1.2, 1.0, 0.9, 0.8, 0.7, 0.6]), "o")
+        g.paint(space(lambda x, y, z: x < cx - 0.6 and z < 16 + bob, (0, 0, 0), (30, 30, 30)), "y", only="o")
+        g.recolour(lambda x, y, z, ch: "O" if ch == "o" and z % 3 == 0 and x > cx else None)
+        head = (cx - 0.5, cy, 21.0 + bob)
+        g.add(sphere(head, 2.6), "o")
+        g.add(tube([(head[0] - 1.5, cy, head[2] - 0.5), (head[0] - 5.0, cy, head[2] - 1.2)], [1.3, 0.9]), "o")
+        g.add(tube([(head[0] + 1.0, cy, head[2] + 2.0), (head[0] + 2.5, cy, head[2] + 3.5)], 0.7), "O")
+        g.add(oriented_ellipsoid((cx + 3.6, cy, 14.0 + bob), ((0, 0, 1), (0, 1, 0), (1, 0, 0)), (2.4, 0.6, 1.6)), "f")
+        for yy in (int(cy) - 3, int(cy) + 2):
+            for zz in (int(head[2]), int(head[2]) + 1):
+                if (int(head[0]), yy, zz) in g.cells:
+                    g.cells[(int(head[0]), yy, zz)] = "k"
+        return g
+
+    for t in range(4):
+        m.add_frame(frame(t))
+
+
+@model("2047.treehouse", "Treehouse", PLACES, "coins:900", pick=True)
+def treehouse(m):
+    m.colour("t", "8B5A35", "trunk")
+    m.colour("T", "6A4226", "bark")
+    m.colour("l", "5DB347", "leaves")
+    m.colour("L", "3F8F3A", "leaf shade")
+    m.colour("w", "D9A066", "planks")
+    m.colour("W", "B07A45", "plank seams")
+    m.colour("r", "3D7FC9", "roof")
+    m.colour("R", "2A5C99", "roof edge")
+    m.colour("b", "A8DDF5", "window")
+    m.colour("y", "FFD54A", "lantern and flag")
+    m.colour("g", "9FD36A", "grass")
+    cx = cy = 13.0
+    g = m.frame()
+    ground(g, (cx, cy), 13.0, "g")
+    g.add(cylinder((cx, cy), 3.0, 1.0, 24.0, r1=2.2), "t")
+    for k in range(4):
+        a = 2 * math.pi * k / 4 + 0.4
+        g.add(tube([(cx, cy, 2.0), (cx + 5.0 * math.cos(a), cy + 5.0 * math.sin(a), 1.0)], [1.6, 0.9]), "t")
+    g.recolour(lambda x, y, z, ch: "T" if ch == "t" and (x + y + z) % 3 == 0 else None)
+    for (bx, by, bz, r) in ((cx, cy, 27.0, 8.0), (cx + 6.0, cy + 2.0, 24.0, 5.5), (cx - 6.0, cy + 1.0, 25.0, 5.5), (cx, cy + 4.0, 31.0, 5.0)):
+        g.add(sphere((bx, by, bz), r), "l")
+    g.recolour(lambda x, y, z, ch: "L" if ch == "l" and ((x // 2) + (y // 2) + (z // 2)) % 4 == 0 else None)
+    # The platform and hut, in front of the crown.
+    g.add(box((5, 4, 12), (21, 17, 12)), "w")
+    g.recolour(lambda x, y, z, ch: "W" if ch == "w" and z == 12 and x % 3 == 0 else None)
+    for (px, py) in ((5, 4), (21, 4), (5, 17), (21, 17)):
+        g.add(box((px, py, 13), (px, py, 15)), "W")
+    g.add(box((5, 4, 15), (21, 4, 15)), "W")
+    g.add(box((7, 6, 13), (18, 14, 19)), "w")
+    g.recolour(lambda x, y, z, ch: "W" if ch == "w" and z > 12 and z % 2 == 0 else None)
+    for z in range(20, 25):
+        d = z - 20
+        g.add(box((6, 5 + d, z), (19, 15 - d, z)), "r")
+    g.paint(box((0, 0, 20), (30, 30, 20)), "R", only="r")
+    g.carve(box((11, 6, 13), (13, 6, 17)))
+    g.add(box((11, 7, 13), (13, 7, 17)), "W")
+    g.add(box((8, 6, 16), (9, 6, 17)), "b")
+    g.add(box((16, 6, 16), (17, 6, 17)), "b")
+    for z in range(1, 12):
+        g.set(4, 3, z, "W")
+        g.set(7, 3, z, "W")
+        if z % 2 == 0:
+            g.set(5, 3, z, "W")
+            g.set(6, 3, z, "W")
+    g.add(box((20, 4, 16), (20, 4, 18)), "y")
+    g.add(box((19, 6, 25), (19, 6, 28)), "W")
+    g.add(box((20, 6, 27), (21, 6, 28)), "y")
+
+
+@model("2048.icecreamvan", "Ice Cream Van", VEHICLES, "video", new=True)
+def icecream_van(m):
+    m.colour("w", "FFF8F0", "body")
+    m.colour("p", "FF8FC0", "stripes and awning")
+    m.colour("b", "9FDCF7", "windows")
+    m.colour("k", "2E2C33", "tyres")
+    m.colour("s", "C9CED8", "hubs")
+    m.colour("c", "E0A35E", "cone")
+    m.colour("y", "FFE38A", "vanilla")
+    m.colour("m", "8FE3B0", "mint")
+    m.colour("a", "8A8F99", "road")
+    m.colour("r", "E5473C", "cherry")
+    g = m.frame()
+    g.add(box((0, 0, 0), (29, 13, 0)), "a")
+    g.add(box((2, 2, 2), (22, 11, 12)), "w")
+    g.add(box((23, 2, 2), (27, 11, 8)), "w")
+    g.add(box((23, 3, 6), (24, 10, 10)) & space(lambda x, y, z: x <= 23.0 + (10.5 - z) * 0.6, (22, 0, 0), (30, 20, 20)), "w")
+    g.paint(box((27, 3, 5), (27, 10, 7)), "b")
+    g.paint(box((23, 2, 6), (25, 2, 8)), "b")
+    g.paint(box((23, 11, 6), (25, 11, 8)), "b")
+    g.paint(box((0, 0, 4), (30, 20, 4)), "p")
+    g.paint(box((6, 2, 6), (17, 2, 10)), "b")
+    for x in range(5, 19, 2):
+        g.add(box((x, 0, 11), (x, 1, 11)), "p")
+        g.add(box((x + 1, 0, 11), (x + 1, 1, 11)), "w")
+    g.add(box((5, 2, 13), (19, 11, 13)), "p")
+    cone = (12.0, 6.5)
+    g.add(cylinder(cone, 0.6, 14.0, 19.0, r1=2.4), "c")
+    g.add(sphere((cone[0], cone[1], 20.0), 2.6), "m")
+    g.add(sphere((cone[0], cone[1], 22.5), 2.2), "y")
+    g.add(sphere((cone[0], cone[1], 24.6), 0.9), "r")
+    wheels(g, (7.0, 23.0), (2.0, 11.0), 2.8, 2.8, "k", "s")
+
+
+@model("2049.snowman", "Snowman", NATURE, "free", hot=True)
+def snowman(m):
+    m.colour("w", "F7FBFF", "snow")
+    m.colour("W", "CFE3F5", "snow shade")
+    m.colour("k", "2B2A33", "hat, eyes and buttons")
+    m.colour("o", "FF8A2B", "carrot nose")
+    m.colour("r", "E5473C", "scarf")
+    m.colour("R", "3FA34D", "scarf stripes")
+    m.colour("t", "7A4B2C", "arms")
+    m.colour("h", "A07ADF", "hat band")
+    m.fps = 4
+    cx = cy = 10.0
+
+    def frame(t):
+        g = Grid()
+        g.add(cylinder((cx, cy), 10.0, 0, 1.0), "W")
+        g.add(sphere((cx, cy, 6.0), 5.5), "w")
+        g.add(sphere((cx, cy, 13.5), 4.2), "w")
+        g.add(sphere((cx, cy, 19.5), 3.3), "w")
+        g.recolour(lambda x, y, z, ch: "W" if ch == "w" and y > cy + 2.5 and (x + z) % 2 == 0 else None)
+        for z in (6, 9, 13):
+            g.front_surface("k", lambda x, zz, z=z: x in (9, 10) and zz == z, only="w")
+        eyes(g, (8, 11), (20,), only="w")
+        g.add(cylinder((0, 0), 0.9, 0, 3.5, r1=0.3).rotated("x", 90, (0, 0, 0)).moved((cx, cy - 3.0, 19.0)), "o")
+        g.add(torus((cx, cy, 16.6), 3.4, 0.9), "r")
+        g.recolour(lambda x, y, z, ch: "R" if ch == "r" and (x + y) % 4 == 0 else None)
+        g.add(box((11, 6, 12), (12, 6, 16)), "r")
+        tilt = (0, 8, 16, 8)[t]
+        hat = cylinder((cx, cy), 3.6, 22.0, 23.0) | cylinder((cx, cy), 2.4, 23.0, 27.0)
+        band = cylinder((cx, cy), 2.5, 23.0, 24.0)
+        g.add(hat.rotated("x", -tilt, (cx, cy, 22.0)), "k")
+        g.paint(band.rotated("x", -tilt, (cx, cy, 22.0)), "h", only="k")
+        for side in (-1, 1):
+            g.add(tube([(cx + 3.6 * side, cy, 14.0), (cx + 8.0 * side, cy, 17.0 + (t % 2) * side)], 0.6), "t")
+        return g
+
+    for t in range(4):
+        m.add_frame(frame(t))
+
+
+
 # ================================================================ main
 
 
