@@ -23,7 +23,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from kvox import (Grid, Model, box, cross, cylinder, ellipsoid, oriented_ellipsoid, single_islands, space,  # noqa: E402,F401
+from kvox import (TABLE_HEADER, Grid, Model, box, cross, cylinder, ellipsoid, oriented_ellipsoid, space, table_row,  # noqa: E402,F401
                   sphere, torus, tube, unit)
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -2107,28 +2107,17 @@ def main():
         os.makedirs(banners_dir, exist_ok=True)
     bad = 0
     files = {}   # path -> text the generator makes
-    print("%-20s %7s %7s %6s %7s %6s  %s" % ("id", "voxels", "colours", "frames", "islands", "dE", "size"))
+    print(TABLE_HEADER)
     metas = [meta for _, meta in MODELS]
     for fn, meta in MODELS:
         if a.ids and meta["id"] not in a.ids:
             continue
         m = make(fn, meta)
-        s = m.stats()
-        notes = []
-        if not MIN_VOXELS <= s["voxels"] <= MAX_VOXELS:
-            notes.append("visible voxels outside %d..%d" % (MIN_VOXELS, MAX_VOXELS))
-        if not MIN_COLOURS <= s["colours"] <= MAX_COLOURS:
-            notes.append("colours outside %d..%d" % (MIN_COLOURS, MAX_COLOURS))
+        line, notes = table_row(m, (MIN_VOXELS, MAX_VOXELS), (MIN_COLOURS, MAX_COLOURS), a.islands)
         text = m.text().replace("make_models.py", "make_catalog.py")
         files[os.path.join(models_dir, m.ident + ".kvox")] = text
         bad += bool(notes)
-        print("%-20s %7d %7d %6d %7d %6.1f  %s %s" % (m.ident, s["voxels"], s["colours"], s["frames"], s["islands"],
-                                                     s["min_delta"], "x".join(map(str, s["size"])),
-                                                     "  <- " + "; ".join(notes) if notes else ""))
-        if a.islands:
-            detail = {}
-            single_islands(m.frames[0].visible(), m.colours, detail)
-            print("    islands: " + ", ".join("%s %s %d" % (ch, m.colours[ch][1], n) for ch, n in sorted(detail.items())))
+        print(line)
     ids = [meta["id"] for meta in metas]
     if len(set(ids)) != len(ids) or len({i.split(".")[0] for i in ids}) != len(ids):
         print("model ids or numbers repeat")
