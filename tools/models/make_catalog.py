@@ -896,12 +896,15 @@ def pineapple(m):
         u = round(math.atan2(y + 0.5 - cy, x + 0.5 - cx) * 6.0)
         return "o" if ch == "y" and ((u + z) % 4 == 0 or (u - z) % 4 == 0) else None
     g.recolour(diamonds)
-    for k in range(7):
-        a = 2 * math.pi * k / 7
-        tilt = 25 if k % 2 else 12
-        leaf = oriented_ellipsoid((0, 0, 4.0), ((0, 0, 1), (1, 0, 0), (0, 1, 0)), (4.6, 1.3, 0.7)).rotated("y", tilt, (0, 0, 0)).rotated("z", math.degrees(a), (0, 0, 0)).moved((cx, cy, 14.5))
-        g.add(leaf, "g")
-    g.add(cylinder((cx, cy), 1.2, 15.0, 21.0, r1=0.4), "G")
+    # The crown: an outer ring of leaves spreading out, a taller inner tuft.
+    for k in range(9):
+        a = 2 * math.pi * k / 9
+        g.add(tube([(cx + 0.5 * math.cos(a), cy + 0.5 * math.sin(a), 15.0), (cx + 3.0 * math.cos(a), cy + 3.0 * math.sin(a), 18.0),
+                    (cx + 5.0 * math.cos(a), cy + 5.0 * math.sin(a), 19.5)], [1.1, 0.8, 0.45]), "g")
+    for k in range(5):
+        a = 2 * math.pi * k / 5 + 0.4
+        g.add(tube([(cx, cy, 15.5), (cx + 1.2 * math.cos(a), cy + 1.2 * math.sin(a), 20.0), (cx + 2.2 * math.cos(a), cy + 2.2 * math.sin(a), 23.5)],
+                   [1.0, 0.8, 0.45]), "G")
     g.front_surface("k", lambda x, z: 3 <= x <= 12 and z in (10, 11) and x not in (7, 8) or (x in (7, 8) and z == 11))
     g.front_surface("w", lambda x, z: (x, z) in ((4, 11), (10, 11)))
     g.front_surface("p", lambda x, z: (z == 6 and 6 <= x <= 9) or (z == 7 and x in (5, 10)))
