@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
     bool verify = false, thumbnails = true, quiet = false;
     std::vector<std::string> inputs;
     std::string catalog;
+    bool outGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](const char* what) -> const char* {
@@ -107,7 +108,10 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--verify") verify = true;
         else if (a == "--catalog") catalog = value("--catalog");
-        else if (a == "-o" || a == "--out") options.outDir = value("--out");
+        else if (a == "-o" || a == "--out") {
+            options.outDir = value("--out");
+            outGiven = true;
+        }
         else if (a == "--id") options.id = value("--id");
         else if (a == "--pitch") number("--pitch", options.info.pitch);
         else if (a == "--yaw") number("--yaw", options.info.yaw);
@@ -153,7 +157,13 @@ int main(int argc, char** argv) {
             return 2;
         } else inputs.push_back(a);
     }
-    if (!catalog.empty()) return PackCatalog(catalog, options, quiet);
+    if (!catalog.empty()) {
+        if (!inputs.empty() || verify || !outGiven || !options.id.empty()) {
+            std::fputs("kubrin-pack: --catalog DIR takes -o OUT and no sources, --verify or --id\n", stderr);
+            return 2;
+        }
+        return PackCatalog(catalog, options, quiet);
+    }
     if (inputs.empty()) {
         Usage(stderr);
         return 2;
