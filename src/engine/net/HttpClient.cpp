@@ -223,6 +223,10 @@ private:
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, a.spec.limits.connectTimeoutMs)));
+        if (a.spec.limits.stallTimeoutMs > 0) {
+            curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, long(std::max(1, a.spec.limits.stallTimeoutMs / 1000)));
+        }
         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(a.spec.limits.maxBodyBytes));
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Worker::OnBody);

@@ -22,7 +22,7 @@
 //     file:// or another scheme;
 //   - a body larger than HttpLimits::maxBodyBytes ends the transfer
 //     (HttpOutcome::TooLarge), whether announced or not;
-//   - connect and whole-transfer time-outs (HttpOutcome::TimedOut).
+//   - connect, stall and whole-transfer time-outs (HttpOutcome::TimedOut).
 // A connection that drops before the announced body has arrived is a failure,
 // never a complete answer with a short body.
 #include <atomic>
@@ -42,7 +42,8 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;   // in th
 
 struct HttpLimits {
     int32_t connectTimeoutMs = 10'000;
-    int32_t totalTimeoutMs = 120'000;            // the whole transfer, redirects included; <= 0: none
+    int32_t totalTimeoutMs = 600'000;            // the whole transfer, redirects included; <= 0: none
+    int32_t stallTimeoutMs = 30'000;             // no byte for this long ends it; <= 0: never
     int64_t maxBodyBytes = 32ll * 1024 * 1024;   // a model bundle is a few MB
     int32_t maxRedirects = 5;
 };
