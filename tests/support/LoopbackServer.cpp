@@ -6,6 +6,12 @@
 #include <unistd.h>
 
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include <algorithm>
 #include <atomic>
@@ -33,7 +39,7 @@ struct LoopbackServer::Impl {
     std::map<std::string, int> hits;
     std::vector<SeenRequest> requests;
 
-    void Seen(const httplib::Request& req) {
+    SeenRequest Seen(const httplib::Request& req) {
         SeenRequest seen;
         seen.method = req.method;
         seen.path = req.path;
@@ -42,7 +48,8 @@ struct LoopbackServer::Impl {
         seen.body = req.body;
         std::lock_guard lock(mutex);
         ++hits[req.path];
-        requests.push_back(std::move(seen));
+        requests.push_back(seen);
+        return seen;
     }
 };
 
@@ -86,13 +93,7 @@ void LoopbackServer::Reply(const std::string& path, int status, std::string body
 void LoopbackServer::Dynamic(const std::string& path,
                              std::function<std::pair<int, std::string>(const SeenRequest&)> make) {
     auto handler = [impl = mImpl.get(), make = std::move(make)](const httplib::Request& req, httplib::Response& res) {
-        impl->Seen(req);
-        SeenRequest seen;
-        {
-            std::lock_guard lock(impl->mutex);
-            seen = impl->requests.back();
-        }
-        auto [status, body] = make(seen);
+        auto [status, body] = make(impl->Seen(req));
         res.status = status;
         res.set_content(body, "text/plain");
     };
@@ -175,6 +176,76 @@ std::string LoopbackServer::RefusedUrl(const std::string& path) {
     const int port = ntohs(addr.sin_port);
     ::close(fd);
     return "http://127.0.0.1:" + std::to_string(port) + path;
+}
+
+// [SECTION] SelfSignedTlsServer
+
+namespace {
+
+// Writes a P-256 key and a one-hour self-signed certificate for 127.0.0.1.
+void MakeSelfSigned(const std::string& certPath, const std::string& keyPath) {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509_sign(cert, key, EVP_sha256());
+    if (FILE* f = std::fopen(certPath.c_str(), "w")) {
+        PEM_write_X509(f, cert);
+        std::fclose(f);
+    }
+    if (FILE* f = std::fopen(keyPath.c_str(), "w")) {
+        PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
+        std::fclose(f);
+    }
+    X509_free(cert);
+    EVP_PKEY_free(key);
+}
+
+}  // namespace
+
+struct SelfSignedTlsServer::Impl {
+    std::filesystem::path dir;
+    std::unique_ptr<httplib::SSLServer> server;
+    std::thread thread;
+    int port = 0;
+    std::atomic<int> hits{0};
+};
+
+SelfSignedTlsServer::SelfSignedTlsServer() : mImpl(std::make_unique<Impl>()) {
+    mImpl->dir = std::filesystem::temp_directory_path() / ("kubrin-tls-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(mImpl->dir);
+    const std::string cert = (mImpl->dir / "cert.pem").string(), key = (mImpl->dir / "key.pem").string();
+    MakeSelfSigned(cert, key);
+    mImpl->server = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
+    mImpl->server->set_keep_alive_max_count(1);
+    mImpl->server->Get("/.*", [impl = mImpl.get()](const httplib::Request&, httplib::Response& res) {
+        ++impl->hits;
+        res.set_content("secret", "text/plain");
+    });
+    mImpl->port = mImpl->server->bind_to_any_port("127.0.0.1");
+    if (mImpl->port <= 0) throw std::runtime_error("cannot bind a loopback port for TLS");
+    mImpl->thread = std::thread([impl = mImpl.get()] { impl->server->listen_after_bind(); });
+    while (!mImpl->server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+SelfSignedTlsServer::~SelfSignedTlsServer() {
+    mImpl->server->stop();
+    if (mImpl->thread.joinable()) mImpl->thread.join();
+    std::filesystem::remove_all(mImpl->dir);
+}
+
+std::string SelfSignedTlsServer::Url(const std::string& path) const {
+    return "https://127.0.0.1:" + std::to_string(mImpl->port) + path;
+}
+
+int SelfSignedTlsServer::Hits() const {
+    return mImpl->hits.load();
 }
 
 }  // namespace test

@@ -59,4 +59,20 @@ private:
     std::unique_ptr<Impl> mImpl;
 };
 
+// An https server on 127.0.0.1 with a freshly made self-signed certificate,
+// which no client that checks certificates may accept.
+class SelfSignedTlsServer {
+public:
+    SelfSignedTlsServer();
+    ~SelfSignedTlsServer();
+    SelfSignedTlsServer(const SelfSignedTlsServer&) = delete;
+    SelfSignedTlsServer& operator=(const SelfSignedTlsServer&) = delete;
+    std::string Url(const std::string& path) const;
+    int Hits() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> mImpl;
+};
+
 }  // namespace test

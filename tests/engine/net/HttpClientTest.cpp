@@ -250,3 +250,19 @@ TEST(WebFetch, StatusLinesAlwaysCarryAReason) {
 
 }  // namespace
 }  // namespace kubrin
+
+namespace kubrin {
+namespace {
+
+TEST(HttpClient, ASelfSignedCertificateIsRefused) {
+    test::SelfSignedTlsServer server;
+    std::shared_ptr<HttpTransfer> t;
+    const HttpResponse& r = Fetch(t, Spec(server.Url("/ok")));
+    EXPECT_EQ(r.outcome, HttpOutcome::Failed);
+    EXPECT_NE(r.error.find("certificate"), std::string::npos) << r.error;
+    EXPECT_EQ(server.Hits(), 0);
+    EXPECT_TRUE(r.body.empty());
+}
+
+}  // namespace
+}  // namespace kubrin
