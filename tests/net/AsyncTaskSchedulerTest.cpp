@@ -15,6 +15,7 @@
 #include "net/TextureItem.h"
 #include "net/WebFetchTask.h"
 #include "NetFixture.h"
+#include "host/HostTestDir.h"
 #include "support/LoopbackServer.h"
 
 namespace kubrin {
@@ -55,20 +56,13 @@ std::shared_ptr<StepTask> Step(std::string url, std::string name, Journal& j, st
     return std::make_shared<StepTask>(std::move(url), std::move(name), j, std::move(tag), limit, idle);
 }
 
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("kubrin-sched-" + std::to_string(::getpid()));
-    TempDir() {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(path)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
+std::vector<std::string> Names(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+using TempDir = kubrin::testing::TestDir;
 
 class SchedulerTest : public test::NetFixture {
 protected:
@@ -270,7 +264,7 @@ protected:
 
 TEST_F(DownloadTest, DuplicateUrlsShareOneFetchAndReportInChainOrder) {
     server.Reply("/bundle", 200, std::string(3000, 'm'));
-    const fs::path file = dir.path / "models" / "1001.bundle";
+    const fs::path file = dir.Path() / "models" / "1001.bundle";
     std::vector<float> progress;
     auto a = Download("/bundle", file, "A", [&](float p) { progress.push_back(p); });
     auto b = Download("/bundle", file, "B");
@@ -289,7 +283,7 @@ TEST_F(DownloadTest, DuplicateUrlsShareOneFetchAndReportInChainOrder) {
 }
 
 TEST_F(DownloadTest, AnExistingFileIsReportedAtOnceWithoutADownload) {
-    const fs::path file = dir.path / "have.bundle";
+    const fs::path file = dir.Path() / "have.bundle";
     std::ofstream(file) << "old";
     server.Reply("/have", 200, "new");
     Download("/have", file, "kept")->StartDownload(false);
@@ -314,16 +308,16 @@ TEST_F(DownloadTest, FailuresReportNoSuccessAndLeaveNoFile) {
     const Case cases[] = {{"/empty", "x -1"}, {"/missing", "x 404"}, {"/cut", "x -1"}};
     for (const Case& c : cases) {
         saved.clear();
-        Download(c.path, dir.path / "target.bin", "x")->StartDownload(false);
+        Download(c.path, dir.Path() / "target.bin", "x")->StartDownload(false);
         ASSERT_TRUE(Until(1)) << c.path;
         EXPECT_EQ(saved.at(0), c.report) << c.path;
-        EXPECT_TRUE(dir.Names().empty()) << c.path;
+        EXPECT_TRUE(Names(dir.Path()).empty()) << c.path;
     }
 }
 
 TEST_F(DownloadTest, AWriteThatFailsMidwayLeavesNoFileAndTheNextDownloadSucceeds) {
     server.Reply("/big", 200, std::string(20000, 'z'));
-    const fs::path file = dir.path / "big.bin";
+    const fs::path file = dir.Path() / "big.bin";
     rlimit saved_limit{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved_limit), 0);
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
@@ -337,18 +331,18 @@ TEST_F(DownloadTest, AWriteThatFailsMidwayLeavesNoFileAndTheNextDownloadSucceeds
     std::signal(SIGXFSZ, previous);
     ASSERT_TRUE(reported);
     EXPECT_EQ(saved.at(0), "first -1");
-    EXPECT_TRUE(dir.Names().empty());
+    EXPECT_TRUE(Names(dir.Path()).empty());
     EXPECT_TRUE(log.Contains("failed after 4096 of 20000 bytes"));
     Download("/big", file, "second")->StartDownload(false);
     ASSERT_TRUE(Until(2));
     EXPECT_EQ(saved.at(1), "second 200");
     EXPECT_EQ(fs::file_size(file), 20000u);
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"big.bin"});
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"big.bin"});
 }
 
 TEST_F(DownloadTest, ACancelledDownloadReportsNothingAndIsNoLongerDownloading) {
     server.Hang("/hang");
-    auto a = Download("/hang", dir.path / "h.bin", "A");
+    auto a = Download("/hang", dir.Path() / "h.bin", "A");
     a->StartDownload(false);
     ASSERT_TRUE(FramesUntil([&] { return server.Hits("/hang") == 1; }));
     AsyncTaskScheduler::CancelTask(server.Url("/hang"));
@@ -373,9 +367,9 @@ TEST_F(SchedulerTest, ALocalPictureLoadsIntoOneItemForTheWholeChain) {
     std::vector<uint8_t> png;
     std::string err;
     ASSERT_TRUE(ImageCodec::EncodePNG(px, 2, 1, 3, png, err)) << err;
-    const fs::path file = dir.path / "thumb.png";
+    const fs::path file = dir.Path() / "thumb.png";
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    std::ofstream(dir.path / "not-a-picture.png") << "text";
+    std::ofstream(dir.Path() / "not-a-picture.png") << "text";
 
     std::vector<std::pair<std::shared_ptr<TextureItem>, bool>> loaded;
     auto onLoad = [&](std::shared_ptr<TextureItem> item, bool dup) { loaded.emplace_back(std::move(item), dup); };
@@ -384,7 +378,7 @@ TEST_F(SchedulerTest, ALocalPictureLoadsIntoOneItemForTheWholeChain) {
     EXPECT_EQ(head->url(), "file://" + file.string());
     head->StartLoad();
     dup->StartLoad();
-    std::make_shared<TextureLoadTask>("bad", (dir.path / "not-a-picture.png").string(), false, false, onLoad)->StartLoad();
+    std::make_shared<TextureLoadTask>("bad", (dir.Path() / "not-a-picture.png").string(), false, false, onLoad)->StartLoad();
     ASSERT_TRUE(FramesUntil([&] { return loaded.size() >= 2; }));
     for (int i = 0; i < 10; ++i) Frame();
     ASSERT_EQ(loaded.size(), 2u);   // the file that is not a picture reports nothing

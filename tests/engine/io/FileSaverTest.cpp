@@ -8,28 +8,22 @@
 
 #include "engine/io/Base64.h"
 #include "engine/io/FileSaver.h"
+#include "host/HostTestDir.h"
 
 namespace kubrin {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("kubrin-saver-" + std::to_string(::getpid()));
-    TempDir() { fs::remove_all(path); }
-    ~TempDir() { fs::remove_all(path); }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::recursive_directory_iterator(path)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
-
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+std::vector<std::string> Names(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
+using TempDir = kubrin::testing::TestDir;
+
+using kubrin::testing::ReadText;
 
 void WaitFor(FileSaver& saver) {
     while (saver.keepWaiting()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -37,20 +31,19 @@ void WaitFor(FileSaver& saver) {
 
 TEST(FileSaver, WritesTheWholeFileIntoANewFolder) {
     TempDir dir;
-    const fs::path target = dir.path / "a" / "b" / "model.bundle";
+    const fs::path target = dir.Path() / "a" / "b" / "model.bundle";
     FileSaver saver(target, std::vector<uint8_t>(10000, 7));
     WaitFor(saver);
     EXPECT_TRUE(saver.Succeeded()) << saver.Error();
-    EXPECT_EQ(Read(target), std::string(10000, '\7'));
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a", "b", "model.bundle"}));   // no temporary left
+    EXPECT_EQ(ReadText(target), std::string(10000, '\7'));
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a", "b", "model.bundle"}));   // no temporary left
 }
 
 // A write that fails midway (the file size limit stops it after 4 KiB) leaves
 // no partial file: a new target stays absent, an older complete one stays as it was.
 TEST(FileSaver, AWriteThatFailsMidwayLeavesNothingUnderTheFinalName) {
     TempDir dir;
-    fs::create_directories(dir.path);
-    const fs::path fresh = dir.path / "fresh.bin", old = dir.path / "old.bin";
+    const fs::path fresh = dir.Path() / "fresh.bin", old = dir.Path() / "old.bin";
     std::ofstream(old) << "complete";
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -66,8 +59,8 @@ TEST(FileSaver, AWriteThatFailsMidwayLeavesNothingUnderTheFinalName) {
     EXPECT_FALSE(freshOk);
     EXPECT_FALSE(oldOk);
     EXPECT_NE(freshError.find("failed after 4096 of 20000 bytes"), std::string::npos) << freshError;
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"old.bin"});
-    EXPECT_EQ(Read(old), "complete");
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"old.bin"});
+    EXPECT_EQ(ReadText(old), "complete");
     // Once there is room again the same write succeeds.
     EXPECT_TRUE(FileSaver::WriteAtomically(fresh, std::vector<uint8_t>(20000, 1), freshError)) << freshError;
     EXPECT_EQ(fs::file_size(fresh), 20000u);
@@ -75,9 +68,8 @@ TEST(FileSaver, AWriteThatFailsMidwayLeavesNothingUnderTheFinalName) {
 
 TEST(FileSaver, AFolderThatCannotBeMadeIsAnError) {
     TempDir dir;
-    fs::create_directories(dir.path);
-    std::ofstream(dir.path / "file") << "x";
-    FileSaver saver(dir.path / "file" / "inside.bin", {1, 2, 3});
+    std::ofstream(dir.Path() / "file") << "x";
+    FileSaver saver(dir.Path() / "file" / "inside.bin", {1, 2, 3});
     WaitFor(saver);
     EXPECT_FALSE(saver.Succeeded());
     EXPECT_NE(saver.Error().find("cannot make the folder"), std::string::npos) << saver.Error();
