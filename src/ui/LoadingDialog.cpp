@@ -1,0 +1,50 @@
+#include "ui/LoadingDialog.h"
+
+#include "engine/scene/NodeTemplate.h"
+#include "ui/LayerFields.h"
+#include "ui/ResourceManager.h"
+#include "ui/SceneUtil.h"
+#include "ui/UIAnimation.h"
+
+namespace kubrin {
+
+LoadingDialog* LoadingDialog::Show(std::function<void()> dismissAction, bool banEscape) {
+    LayerManager* manager = LayerManager::sInstance;
+    if (manager == nullptr) return nullptr;
+    const auto layerTemplate = ResourceManager::LoadTemplate(TEMPLATE, true);
+    if (!layerTemplate) return nullptr;
+    auto* dialog = dynamic_cast<LoadingDialog*>(manager->AddLayer(*layerTemplate, false));
+    if (dialog == nullptr) return nullptr;
+    dialog->m_GameMain = manager;
+    dialog->canEscape = !banEscape;
+    dialog->mDismissAction = std::move(dismissAction);
+    return dialog;
+}
+
+void LoadingDialog::Dismiss() {
+    if (!CanClick()) return;
+    if (LayerManager* manager = Manager()) manager->PopLayer(false);
+}
+
+void LoadingDialog::OnShow() {
+    Dialog::OnShow();
+    Node* spinner = SceneUtil::FindChild(&GetNode(), "spinner");
+    if (spinner == nullptr || mSpin) return;
+    mSpin = std::make_shared<RotateAnimation>(0.0f, -360.0f);
+    mSpin->durationSeconds = SPIN_SECONDS;
+    mSpin->interpolator = "linear";
+    mSpin->repeatCount = -1;
+    mSpin->Start(*spinner);
+}
+
+void LoadingDialog::OnHide() {
+    Dialog::OnHide();
+    if (mSpin) mSpin->Stop();
+    mSpin.reset();
+    // Once: a dialog shown again is a new one with its own callback.
+    if (auto action = std::exchange(mDismissAction, nullptr)) action();
+}
+
+void LoadingDialog::Describe(ComponentType<LoadingDialog>& type) { DescribeDialogFields(type); }
+
+}  // namespace kubrin
