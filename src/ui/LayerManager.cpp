@@ -241,19 +241,22 @@ void LayerManager::ContinueAfterTransition() {
 }
 
 void LayerManager::OnDeferredAddLayer() {
-    if (mDeferredAddingLayerNames.empty()) return;
-    const std::string name = mDeferredAddingLayerNames.front();
-    const bool animate = mDeferredAddingLayerAnimates.front();
-    const std::optional<Message> msg = mDeferredAddingLayerMessages.front();
-    mDeferredAddingLayerNames.erase(mDeferredAddingLayerNames.begin());
-    mDeferredAddingLayerAnimates.erase(mDeferredAddingLayerAnimates.begin());
-    mDeferredAddingLayerMessages.erase(mDeferredAddingLayerMessages.begin());
-    // This runs from an animation's end, inside the frame step: a bad name
-    // is reported here rather than taking the animation step down with it.
-    try {
-        PushLayer(name, animate, msg ? &*msg : nullptr);
-    } catch (const std::exception& e) {
-        Log::Error(kLabel, e.what());
+    while (!mDeferredAddingLayerNames.empty()) {
+        const std::string name = mDeferredAddingLayerNames.front();
+        const bool animate = mDeferredAddingLayerAnimates.front();
+        const std::optional<Message> msg = mDeferredAddingLayerMessages.front();
+        mDeferredAddingLayerNames.erase(mDeferredAddingLayerNames.begin());
+        mDeferredAddingLayerAnimates.erase(mDeferredAddingLayerAnimates.begin());
+        mDeferredAddingLayerMessages.erase(mDeferredAddingLayerMessages.begin());
+        // This runs from an animation's end, inside the frame step: a bad name
+        // is reported here, and the next queued push takes its turn, since no
+        // transition will end to start it.
+        try {
+            PushLayer(name, animate, msg ? &*msg : nullptr);
+            return;
+        } catch (const std::exception& e) {
+            Log::Error(kLabel, e.what());
+        }
     }
 }
 
