@@ -94,7 +94,9 @@ void GameMain::Start() {
 }
 
 void GameMain::Update() {
-    if (Input::BackKeyReleased()) OnBackKey();
+    if (!Input::BackKeyReleased()) return;
+    OnBackKey();
+    LogStack("back key");
 }
 
 void GameMain::OnDestroy() {
