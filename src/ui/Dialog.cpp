@@ -1,8 +1,12 @@
 #include "ui/Dialog.h"
 
+#include <cmath>
+
 #include "engine/render/Sprite.h"
 #include "engine/scene/NodeTemplate.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "ui/LayerFields.h"
 #include "ui/LoadingDialog.h"
 #include "ui/ResourceManager.h"
@@ -24,6 +28,63 @@ void Dialog::OnClick(Node* clicked) {
 void Dialog::Dismiss() {
     if (!CanClick()) return;
     if (LayerManager* manager = Manager()) manager->PopLayer(true);
+}
+
+// [SECTION] Masks
+
+Node* Dialog::AddMask(const RectTransform& reference, float marginX, float marginY, MaskType type,
+                      std::optional<Color> color) {
+    RectTransform* parent = SceneUtil::FindChildRectTransform(&GetNode(), "mask");
+    if (parent == nullptr) parent = &RectTransform::Add(GetNode());
+    Node& parentNode = parent->GetNode();
+    Vector3 corners[4];   // bottom-left, top-left, top-right, bottom-right
+    reference.GetWorldCorners(corners);
+    const Vector3 lowerLeft = parentNode.InverseTransformPoint(corners[0]);
+    const Vector3 upperRight = parentNode.InverseTransformPoint(corners[2]);
+    // Nearest integers, halves to the even neighbour (the default rounding mode).
+    const float x0 = std::nearbyint(lowerLeft.x - marginX), y0 = std::nearbyint(lowerLeft.y - marginY);
+    const float x1 = std::nearbyint(upperRight.x + marginX), y1 = std::nearbyint(upperRight.y + marginY);
+
+    Node* node = GetScene().CreateNode("submask", &parentNode);
+    RectTransform& rect = RectTransform::Add(*node);
+    node->SetLocalPosition(Vector3::Zero());
+    node->SetLocalScale(Vector3::One());
+    const Vector2 pivot = parent->Pivot();
+    switch (type) {
+        case MaskType::Top:
+            rect.SetAnchorMin({0, pivot.y});
+            rect.SetAnchorMax({1, 1});
+            rect.SetPivot({0, 1});
+            rect.SetOffsetMin({0, y1});
+            rect.SetOffsetMax({0, 0});
+            break;
+        case MaskType::Bottom:
+            rect.SetAnchorMin({0, 0});
+            rect.SetAnchorMax({1, pivot.y});
+            rect.SetPivot({0, 0});
+            rect.SetOffsetMin({0, 0});
+            rect.SetOffsetMax({0, y0});
+            break;
+        case MaskType::Left:
+        case MaskType::Right: {
+            const bool left = type == MaskType::Left;
+            rect.SetAnchorMin({left ? 0.0f : pivot.x, pivot.y});
+            rect.SetAnchorMax({left ? pivot.x : 1.0f, pivot.y});
+            rect.SetPivot({0, 0});
+            rect.SetAnchoredPosition({0, y0});
+            rect.SetSizeDelta({0, y1 - y0});
+            rect.SetOffsetMin({left ? 0.0f : x1, rect.OffsetMin().y});
+            rect.SetOffsetMax({left ? x0 : 0.0f, rect.OffsetMax().y});
+            break;
+        }
+    }
+    node->AddComponent<Image>()->SetColor(color.value_or(DEFAULT_MASK_COLOR));
+    return node;
+}
+
+void Dialog::AddMaskAround(const RectTransform& reference, float marginX, float marginY, std::optional<Color> color) {
+    for (MaskType type : {MaskType::Top, MaskType::Left, MaskType::Right, MaskType::Bottom})
+        AddMask(reference, marginX, marginY, type, color);
 }
 
 // [SECTION] General dialog

@@ -10,6 +10,7 @@
 // sprites its template gives.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/math/Color.h"
@@ -17,9 +18,13 @@
 
 namespace kubrin {
 
+class RectTransform;
 class Sprite;
 template <class T>
 class ComponentType;
+
+// Which side of the reference rectangle a dialog mask covers.
+enum class MaskType { Top = 0, Bottom = 1, Left = 2, Right = 3 };
 
 class Dialog : public LayerMain {
 public:
@@ -34,6 +39,16 @@ public:
     void OnBackPressed() override { Dismiss(); }
     void OnClick(Node* clicked) override;   // to the listener, when clicks are allowed
     virtual void Dismiss();                 // pops the top layer, animated, when clicks are allowed
+
+    // A panel "submask" of `color` (none: DEFAULT_MASK_COLOR) covering the
+    // dialog on one side of `reference`, so that the masks of all four sides
+    // leave a hole of the given margins around it (guides point at a control
+    // this way). Parent: the child "mask", else the dialog itself.
+    Node* AddMask(const RectTransform& reference, float marginX, float marginY, MaskType type,
+                  std::optional<Color> color = std::nullopt);
+    // Top, Left, Right and Bottom masks, in that order.
+    void AddMaskAround(const RectTransform& reference, float marginX, float marginY,
+                       std::optional<Color> color = std::nullopt);
 
     static void Describe(ComponentType<Dialog>& type);
 

@@ -8,7 +8,10 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 #include "ui/LayerMain.h"
 
 namespace kubrin::test {
@@ -304,6 +307,89 @@ TEST_F(LayerTest, TheBannerShrinksTheCurrentLayerOrMovesIt) {
     manager->SetBannerHeightInLocal(156);
     EXPECT_FLOAT_EQ(RectTransform::Of(Layer("Recommend")->GetNode())->OffsetMin().y, 0.0f);
     EXPECT_EQ(manager->mBannerHeight, 156);
+}
+
+}  // namespace
+}  // namespace kubrin::test
+
+namespace kubrin::test {
+namespace {
+
+// [SECTION] Dialog parts
+
+TEST_F(LayerTest, MasksAroundAReferenceLeaveAHoleOfTheMargins) {
+    const auto guide = NodeTemplate::Parse("Guide", R"({"name": "Guide", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1]},
+      "components": [{"component": "Dialog"}],
+      "children": [{"name": "mask", "rect": {"sizeDelta": [1000, 1000]}},
+                   {"name": "target", "rect": {"anchoredPosition": [100, 50], "sizeDelta": [200, 100]}}]})");
+    auto* dialog = static_cast<Dialog*>(manager->AddLayer(*guide, false));
+    ASSERT_NE(dialog, nullptr);
+    Node* mask = dialog->GetNode().FindChild("mask");
+    const RectTransform* target = RectTransform::Of(dialog->GetNode().FindChild("target"));
+    // The reference spans x 0..200, y 0..100 in the mask's space; margins 10.5 and 10
+    // round halves to even: x0 = -10, x1 = 210.
+    dialog->AddMaskAround(*target, 10.5f, 10.0f);
+    struct Expected {
+        float left, bottom, right, top;
+    };
+    const Expected expected[] = {
+        {-500, 110, 500, 500},    // Top
+        {-500, -10, -10, 110},    // Left
+        {210, -10, 500, 110},     // Right
+        {-500, -500, 500, -10},   // Bottom
+    };
+    ASSERT_EQ(mask->ChildCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        Node* sub = mask->GetChild(i);
+        EXPECT_EQ(sub->Name(), "submask");
+        Vector3 corners[4];
+        RectTransform::Of(sub)->GetWorldCorners(corners);
+        const Vector3 ll = mask->InverseTransformPoint(corners[0]), ur = mask->InverseTransformPoint(corners[2]);
+        EXPECT_NEAR(ll.x, expected[i].left, 1e-3f);
+        EXPECT_NEAR(ll.y, expected[i].bottom, 1e-3f);
+        EXPECT_NEAR(ur.x, expected[i].right, 1e-3f);
+        EXPECT_NEAR(ur.y, expected[i].top, 1e-3f);
+        const Image* image = sub->GetComponent<Image>();
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetColor(), Dialog::DEFAULT_MASK_COLOR);
+    }
+    EXPECT_NEAR(Dialog::DEFAULT_MASK_COLOR.a, 0.6f, 1e-6f);
+}
+
+TEST_F(LayerTest, AGeneralDialogShowsItsTextAndOnlyTheButtonsWithSprites) {
+    struct Case {
+        const char* sprites;
+        bool negative, positive, buttons;
+    };
+    const Case cases[] = {
+        {R"(, "m_ButtonNegativeBg": "UIRes/Common/button", "m_ButtonPositiveBg": "UIRes/Common/pill")", true, true, true},
+        {R"(, "m_ButtonPositiveBg": "UIRes/Common/button")", false, true, true},
+        {"", false, false, false},
+    };
+    int shown = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sprites);
+        const std::string name = "General" + std::to_string(shown++);
+        const auto t = NodeTemplate::Parse(name, R"({"name": ")" + name + R"(", "rect": {},
+          "components": [{"component": "GeneralDialog", "m_DestroyOnClose": true,
+                          "m_Content": "Two\\nlines")" + c.sprites + R"(}],
+          "children": [{"name": "content", "rect": {}, "components": [{"component": "Text"}]},
+                       {"name": "buttons", "rect": {}, "children": [
+                         {"name": "button_negative", "rect": {}}, {"name": "button_positive", "rect": {}}]}]})");
+        auto* dialog = dynamic_cast<GeneralDialog*>(manager->AddLayer(*t, false));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->mContentText->GetComponent<Text>()->GetText(), "Two\nlines");
+        EXPECT_EQ(dialog->mButtonNegative->ActiveSelf(), c.negative);
+        EXPECT_EQ(dialog->mButtonPositive->ActiveSelf(), c.positive);
+        EXPECT_EQ(dialog->mButtons->ActiveSelf(), c.buttons);
+        if (c.positive) {
+            const Rect& pixels = dialog->m_ButtonPositiveBg->GetRect();
+            EXPECT_EQ(RectTransform::Of(*dialog->mButtonPositive)->Size(), Vector2(pixels.width, pixels.height))
+                << "a button takes its sprite's size";
+        }
+        manager->PopLayer(false);
+    }
 }
 
 }  // namespace
