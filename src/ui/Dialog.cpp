@@ -30,6 +30,14 @@ void Dialog::Dismiss() {
     if (LayerManager* manager = Manager()) manager->PopLayer(true);
 }
 
+Dialog* Dialog::AddDialog(LayerManager& manager, const std::string& path, bool animate) {
+    const auto layerTemplate = ResourceManager::LoadTemplate(path, true);
+    if (!layerTemplate) return nullptr;
+    auto* dialog = dynamic_cast<Dialog*>(manager.AddLayer(*layerTemplate, animate));
+    if (dialog) dialog->m_GameMain = &manager;
+    return dialog;
+}
+
 // [SECTION] Masks
 
 Node* Dialog::AddMask(const RectTransform& reference, float marginX, float marginY, MaskType type,
@@ -91,11 +99,8 @@ void Dialog::AddMaskAround(const RectTransform& reference, float marginX, float 
 
 GeneralDialog* GeneralDialog::ShowGeneralDialog(const std::string& templateName, LayerManager& manager,
                                                 OnDialogClickDelegate onClick) {
-    const auto layerTemplate = ResourceManager::LoadTemplate(std::string(DIR) + templateName, true);
-    if (!layerTemplate) return nullptr;
-    auto* dialog = dynamic_cast<GeneralDialog*>(manager.AddLayer(*layerTemplate, true));
+    auto* dialog = AddDialog<GeneralDialog>(manager, std::string(DIR) + templateName, true);
     if (dialog == nullptr) return nullptr;
-    dialog->m_GameMain = &manager;
     dialog->listener = std::move(onClick);
     return dialog;
 }

@@ -50,6 +50,16 @@ public:
     void AddMaskAround(const RectTransform& reference, float marginX, float marginY,
                        std::optional<Color> color = std::nullopt);
 
+    // What every dialog's show operation does first: the template at `path`
+    // (through the resource manager's cache) added to `manager`, which
+    // becomes the dialog's m_GameMain. Null when the manager refused it (a
+    // dialog of that name is open) or it is not a T.
+    static Dialog* AddDialog(LayerManager& manager, const std::string& path, bool animate);
+    template <class T>
+    static T* AddDialog(LayerManager& manager, const std::string& path, bool animate) {
+        return dynamic_cast<T*>(AddDialog(manager, path, animate));
+    }
+
     static void Describe(ComponentType<Dialog>& type);
 
 protected:

@@ -1,8 +1,6 @@
 #include "ui/LoadingDialog.h"
 
-#include "engine/scene/NodeTemplate.h"
 #include "ui/LayerFields.h"
-#include "ui/ResourceManager.h"
 #include "ui/SceneUtil.h"
 #include "ui/UIAnimation.h"
 
@@ -11,11 +9,8 @@ namespace kubrin {
 LoadingDialog* LoadingDialog::Show(std::function<void()> dismissAction, bool banEscape) {
     LayerManager* manager = LayerManager::sInstance;
     if (manager == nullptr) return nullptr;
-    const auto layerTemplate = ResourceManager::LoadTemplate(TEMPLATE, true);
-    if (!layerTemplate) return nullptr;
-    auto* dialog = dynamic_cast<LoadingDialog*>(manager->AddLayer(*layerTemplate, false));
+    auto* dialog = AddDialog<LoadingDialog>(*manager, TEMPLATE, false);
     if (dialog == nullptr) return nullptr;
-    dialog->m_GameMain = manager;
     dialog->canEscape = !banEscape;
     dialog->mDismissAction = std::move(dismissAction);
     return dialog;

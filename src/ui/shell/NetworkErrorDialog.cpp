@@ -1,21 +1,16 @@
 #include "ui/shell/NetworkErrorDialog.h"
 
-#include "engine/scene/NodeTemplate.h"
 #include "net/AppUtils.h"
 #include "net/StatCode.h"
 #include "ui/LayerFields.h"
-#include "ui/ResourceManager.h"
 
 namespace kubrin {
 
 NetworkErrorDialog* NetworkErrorDialog::Show(std::function<void()> retry, std::function<void()> cancel) {
     LayerManager* manager = LayerManager::sInstance;
     if (manager == nullptr) return nullptr;
-    const auto layerTemplate = ResourceManager::LoadTemplate(TEMPLATE, true);
-    if (!layerTemplate) return nullptr;
-    auto* dialog = dynamic_cast<NetworkErrorDialog*>(manager->AddLayer(*layerTemplate, true));
+    auto* dialog = AddDialog<NetworkErrorDialog>(*manager, TEMPLATE, true);
     if (dialog == nullptr) return nullptr;
-    dialog->m_GameMain = manager;
     dialog->mActionRetry = std::move(retry);
     dialog->mActionCancel = std::move(cancel);
     AppUtils::Upload101(StatCode::VOXEL_NONENETWORK, "", "", "0");
