@@ -19,6 +19,7 @@
 #include "player/DataController.h"
 #include "player/GameData.h"
 #include "player/KeyDef.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "ui/LoadingDialog.h"
 #include "ui/SceneUtil.h"
@@ -220,6 +221,39 @@ TEST_F(GameMainTest, DestructionReleasesTheRecordsAndThePlayerData) {
     GameData::GetInstance().SetInt(KeyDef::GD_COINS, 900);
     EXPECT_EQ(DataController::Instance().Coins(), 900);
     EXPECT_EQ(LayerManager::sInstance, nullptr);
+}
+
+TEST_F(GameMainTest, EveryWindowShapeKeepsTheContentOnScreenAndADialogShadesItAll) {
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{540, 960}, Size{1280, 720}, Size{320, 480}, Size{2560, 1440}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        Screen::SetSize(size.width, size.height);
+        GameMain& gameMain = Open();
+        Frame(1.0f / 60.0f);
+        gameMain.PushLayer("Setting");
+        Frames(4, 0.1f);
+        auto inside = [&](const Rect& r) {
+            return r.x >= -0.5f && r.y >= -0.5f && r.x + r.width <= size.width + 0.5f &&
+                   r.y + r.height <= size.height + 0.5f;
+        };
+        auto covers = [&](const Rect& r) {
+            return r.x <= 0.5f && r.y <= 0.5f && r.x + r.width >= size.width - 0.5f &&
+                   r.y + r.height >= size.height - 0.5f;
+        };
+        for (const char* path : {"Recommend/content", "Setting/panel", "TitleBar", "NavigationBar"}) {
+            Node* node = SceneUtil::FindChild(scene.Find("/Main/Canvas", true), path);
+            if (!node) node = scene.Find(std::string("/Main/Canvas/LayerContainer/") + path, true);
+            ASSERT_NE(node, nullptr) << path;
+            EXPECT_TRUE(inside(RectTransform::Of(node)->ScreenRect())) << path << " leaves the window";
+        }
+        for (const char* path : {"LayerContainer/Setting/mask", "LayerContainer/Recommend/bg", "Background"}) {
+            Node* node = scene.Find(std::string("/Main/Canvas/") + path, true);
+            ASSERT_NE(node, nullptr) << path;
+            EXPECT_TRUE(covers(RectTransform::Of(node)->ScreenRect())) << path << " leaves part of the window bare";
+        }
+    }
 }
 
 // [SECTION] The shared dialogs on the main scene
