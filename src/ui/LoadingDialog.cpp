@@ -32,10 +32,16 @@ void LoadingDialog::OnShow() {
     mSpin->Start(*spinner);
 }
 
+void LoadingDialog::OnExitAnimationStart() {
+    Dialog::OnExitAnimationStart();
+    mClosing = true;
+}
+
 void LoadingDialog::OnHide() {
     Dialog::OnHide();
     if (mSpin) mSpin->Stop();
     mSpin.reset();
+    if (!mClosing) return;
     // Once: a dialog shown again is a new one with its own callback.
     if (auto action = std::exchange(mDismissAction, nullptr)) action();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // LoadingDialog: the waiting spinner shown around version checks, model
 // downloads and rewarded videos. It opens without animation on the scene's
-// root manager; the callback runs once when it closes, however it closes.
+// root manager; the callback runs once when it closes (is popped), however
+// it closes; a screen opened over it is no close.
 //
 //   LoadingDialog* d = LoadingDialog::Show([] { /* closed */ }, false);   // null: refused
 //   d->Dismiss();
@@ -23,12 +24,14 @@ public:
     void Dismiss() override;   // without animation, when clicks are allowed
 
     void OnShow() override;
+    void OnExitAnimationStart() override;
     void OnHide() override;
 
     static void Describe(ComponentType<LoadingDialog>& type);
 
 private:
     std::shared_ptr<class RotateAnimation> mSpin;
+    bool mClosing = false;   // popped: the next hide is its close, not a cover
 };
 
 }  // namespace kubrin

@@ -308,6 +308,15 @@ TEST_F(GameMainTest, TheLoadingDialogCallsBackOnceWhenItClosesAndMayBanTheBackKe
         Frame(1.0f / 60.0f);
         EXPECT_EQ(closed, 1);
     }
+    // A screen opened over it hides it without closing it.
+    int closed = 0;
+    LoadingDialog::Show([&closed] { ++closed; }, false);
+    gameMain.PushLayer("Discover", false);
+    EXPECT_FALSE(gameMain.GetLayer("LoadingDialog")->IsVisible());
+    EXPECT_EQ(closed, 0);
+    gameMain.PopLayer(false);
+    gameMain.PopLayer(false);
+    EXPECT_EQ(closed, 1);
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ void NetworkErrorDialog::OnClick(Node* clicked) {
     }
 }
 
-void NetworkErrorDialog::OnHide() {
-    Dialog::OnHide();
+void NetworkErrorDialog::OnExitAnimationStart() {
+    Dialog::OnExitAnimationStart();
     mClosed = true;
 }
 

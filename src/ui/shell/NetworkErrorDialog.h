@@ -23,7 +23,7 @@ public:
     static NetworkErrorDialog* Show(std::function<void()> retry, std::function<void()> cancel);
 
     void OnClick(Node* clicked) override;
-    void OnHide() override;
+    void OnExitAnimationStart() override;
 
     static void Describe(ComponentType<NetworkErrorDialog>& type);
 
@@ -31,7 +31,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    bool mClosed = false;   // hidden by the manager: the dialog really closed
+    bool mClosed = false;   // popped by the manager: the dialog really closed
 };
 
 }  // namespace kubrin
