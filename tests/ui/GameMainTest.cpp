@@ -272,9 +272,10 @@ TEST_F(GameMainTest, TheNetworkErrorDialogRetriesOnlyWhenRetryIsPressed) {
         const char* answer;
     };
     const Case cases[] = {{"button_retry", "retry"}, {"button_cancel", "cancel"}, {"back key", "cancel"}};
+    Names answers;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        Names answers;
+        answers.clear();
         NetworkErrorDialog* dialog = NetworkErrorDialog::Show([&] { answers.push_back("retry"); },
                                                               [&] { answers.push_back("cancel"); });
         ASSERT_NE(dialog, nullptr);
@@ -282,8 +283,8 @@ TEST_F(GameMainTest, TheNetworkErrorDialogRetriesOnlyWhenRetryIsPressed) {
         Frames(3, 0.1f);
         ASSERT_TRUE(gameMain.IsCurrentLayer("NetworkErrorDialog"));
         if (std::string(c.how) == "back key") gameMain.OnBackKey();
-        else Click(dialog, c.how);
-        Frames(3, 0.1f);
+        else Click(dialog, c.how);   // acts after the button's press animation
+        Frames(6, 0.1f);
         EXPECT_EQ(answers, (Names{c.answer})) << "once the dialog is gone";
         EXPECT_TRUE(gameMain.IsCurrentLayer("Recommend"));
     }
