@@ -72,6 +72,10 @@ void AsyncTaskScheduler::NotifyApplicationIsQuitting() {
     sInstance = nullptr;
 }
 
+void AsyncTaskScheduler::NotifyApplicationIsLaunching() {
+    sApplicationIsQuitting = false;
+}
+
 void AsyncTaskScheduler::AddTask(std::shared_ptr<AsyncTask> task, bool unique) {
     if (!task) return;
     if (AsyncTaskScheduler* s = Instance()) s->Register(std::move(task), unique);

@@ -50,6 +50,8 @@ public:
     static void PostDelayed(std::function<void()> action, float delaySeconds);
     static void RunRoutine(Routine routine, std::function<void()> action = {});
     static void NotifyApplicationIsQuitting();
+    // The app (re)starts: static calls work again and make a scheduler on first use.
+    static void NotifyApplicationIsLaunching();
     static bool ApplicationIsQuitting() { return sApplicationIsQuitting; }
     // Made on first use; null when quitting or without an engine.
     static AsyncTaskScheduler* Instance();
