@@ -1,7 +1,8 @@
 #pragma once
 // The UI toolkit's sample screen (data/Dev/UiSample.prefab): a title bar, a
-// toggle group, a scroll list of buttons labelled in English, Japanese and
-// Korean. Shown by `kubrin --ui-sample`.
+// toggle group whose tabs pick the interface language, and a scroll list of
+// buttons labelled with texts of the interface sheets. Shown by
+// `kubrin --ui-sample`.
 namespace kubrin {
 
 class Engine;

@@ -32,6 +32,7 @@
 #include "host/Locale.h"
 #include "net/AppUtils.h"
 #include "player/GameDataUpdater.h"
+#include "ui/Localization.h"
 #include "ui/SceneScripts.h"
 #include "ui/UIAnimation.h"
 
@@ -60,6 +61,8 @@ constexpr const char* kHelp =
     "  --lang CODE         language the host reports, e.g. pt (default: from LC_ALL / LC_MESSAGES / LANG)\n"
     "  --country CODE      country the host reports, e.g. BR (default: from the locale)\n"
     "  --open-with PROG    program that opens shared pictures and links (default: xdg-open)\n"
+    "  --pseudo-texts      stretch every English text by 40 % with accented letters, to find\n"
+    "                      labels too small for longer languages\n"
     "  --quiet             turn the engine log off (warnings and errors still show)\n"
     "  --help              show this text\n";
 
@@ -178,6 +181,8 @@ int main(int argc, char** argv) {
             mode = Mode::Demo;
         } else if (a == "--ui-sample") {
             mode = Mode::UiSample;
+        } else if (a == "--pseudo-texts") {
+            Localization::SetPseudoTexts(true);
         } else if (a == "--quiet") {
             Log::SetEnabled(false);
         } else {

@@ -7,7 +7,10 @@
 
 #include "app/UiSample.h"
 #include "core/TrackballHarness.h"
+#include "engine/platform/Paths.h"
 #include "engine/platform/Screen.h"
+#include "engine/runtime/Singletons.h"
+#include "host/HostTestDir.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/RectTransform.h"
@@ -23,6 +26,8 @@ bool Overlap(const Rect& a, const Rect& b) {
 }
 
 TEST(UiSampleTest, EveryWindowSizeKeepsTheControlsInsideAndApart) {
+    kubrin::testing::TestDir dir;   // the language is read from the player's settings
+    Paths::Set(dir.Path(), dir.Path() / "cache");
     struct Size {
         int width, height;
     };
@@ -60,6 +65,7 @@ TEST(UiSampleTest, EveryWindowSizeKeepsTheControlsInsideAndApart) {
             << "the background covers the window: " << bg.x << "," << bg.y << " " << bg.width << "x" << bg.height;
     }
     Screen::Reset();
+    Singletons::ResetAll();
 }
 
 }  // namespace
