@@ -1,0 +1,148 @@
+// Every label of the app's screens fits its rectangle in each
+// language, and in the stretched pseudo texts, portrait and landscape: no
+// line cut off, none wider than its box, no word broken inside, no
+// missing-glyph box. A failure lists every label that does not fit.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/EditScene.h"
+#include "app/UiSample.h"
+#include "core/CoreComponents.h"
+#include "core/TrackballHarness.h"
+#include "engine/TextTestUtil.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Screen.h"
+#include "engine/runtime/Log.h"
+#include "engine/runtime/Singletons.h"
+#include "engine/scene/Scene.h"
+#include "engine/text/Font.h"
+#include "engine/text/Utf8.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiComponents.h"
+#include "engine/ui/UiSystem.h"
+#include "host/HostTestDir.h"
+#include "host/RecordingHost.h"
+#include "net/AppUtils.h"
+#include "ui/Localization.h"
+#include "ui/LocalizationUI.h"
+#include "ui/SceneScripts.h"
+#include "ui/SceneUtil.h"
+
+using namespace kubrin;
+
+namespace {
+
+bool IsLatinLetter(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0x24F);
+}
+
+// What is wrong with the label as laid out, or "" when it fits.
+std::string Misfit(Text& text) {
+    const TextLayout& layout = text.Layout();
+    const Vector2 box = RectTransform::Of(text.GetNode())->Size();
+    if (layout.truncated) return "lines cut off";
+    for (const TextLine& line : layout.lines)
+        if (line.width > box.x + 0.5f) return "a line " + std::to_string(int(line.width)) + " wide";
+    if (layout.size.y > box.y + 0.5f) return "the text is " + std::to_string(int(layout.size.y)) + " tall";
+    for (size_t i = 0; i < layout.characters.size(); ++i) {
+        const TextCharacter& c = layout.characters[i];
+        if (c.markup || c.codepoint <= U' ' || c.codepoint == 0xA0) continue;
+        if (!layout.font->HasCharacter(c.codepoint)) return "no glyph for U+" + std::to_string(uint32_t(c.codepoint));
+        // A wrap between two letters of a word (Latin scripts break at spaces).
+        if (i + 1 < layout.characters.size()) {
+            const TextCharacter& next = layout.characters[i + 1];
+            if (c.line >= 0 && next.line > c.line && IsLatinLetter(c.codepoint) && IsLatinLetter(next.codepoint))
+                return "a word broken over two lines";
+        }
+    }
+    return {};
+}
+
+struct Language {
+    const char* name;
+    const char* code;
+    bool pseudo;
+};
+
+class LabelFitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::LoadFontOrNull("Font/DefaultBold") || !test::LoadFontOrNull("Font/KoreanBold"))
+            GTEST_SKIP() << test::kFontSkipMessage;
+    }
+    void TearDown() override {
+        Localization::SetPseudoTexts(false);
+        AppUtils::SetHost(nullptr);
+        Screen::Reset();
+        Singletons::ResetAll();
+    }
+
+    // Opens a screen in every language and window shape and collects the labels that do not fit.
+    void Check(const std::string& screen, const std::function<void(Engine&)>& open) {
+        const Language languages[] = {{"English", "en", false},
+                                      {"Japanese", "ja", false},
+                                      {"Korean", "ko", false},
+                                      {"Portuguese", "pt-BR", false},
+                                      {"pseudo texts", "en", true}};
+        const std::pair<int, int> sizes[] = {{540, 960}, {1280, 720}};
+        std::vector<std::string> misfits;
+        int checked = 0;
+        for (const Language& language : languages) {
+            for (const auto& [w, h] : sizes) {
+                Log::Capture quiet;
+                kubrin::testing::TestDir dir;
+                Paths::Set(dir.Path(), dir.Path() / "cache");
+                Singletons::ResetAll();
+                RecordingHost host;
+                AppUtils::SetHost(&host);
+                Localization::SetPseudoTexts(language.pseudo);
+                Localization::Instance().SetLocalLanguage(language.code);
+                Screen::Reset();
+                Screen::SetSize(w, h);
+                RegisterUiComponents();
+                RegisterSceneScripts();
+                RegisterCoreComponents();
+                test::FrameHarness frames;
+                UiSystem::Instance().Connect(frames.GetEngine());
+                open(frames.GetEngine());
+                frames.Steps(2);
+                for (int r = 0; r < frames.GetScene().RootCount(); ++r) {
+                    Node* root = frames.GetScene().GetRoot(r);
+                    // Texts the code sets from the sheets too, not only those with a key of their own.
+                    for (Text* text : root->GetComponentsInChildren<Text>(true)) {
+                        if (!text->GetNode().ActiveInHierarchy()) continue;
+                        ++checked;
+                        const std::string why = Misfit(*text);
+                        if (!why.empty())
+                            misfits.push_back(std::string(language.name) + " " + std::to_string(w) + "x" +
+                                              std::to_string(h) + " " + SceneUtil::GetPathInScene(&text->GetNode()) +
+                                              " \"" + text->GetText() + "\": " + why);
+                    }
+                }
+                AppUtils::SetHost(nullptr);
+            }
+        }
+        EXPECT_GT(checked, 10) << screen << ": no localised labels found";
+        std::string report;
+        for (const std::string& m : misfits) report += "\n  " + m;
+        EXPECT_TRUE(misfits.empty()) << screen << ": " << misfits.size() << " labels do not fit:" << report;
+    }
+};
+
+TEST_F(LabelFitTest, TheUiSamplesLabelsFitInEveryLanguage) {
+    Check("the UI sample", [](Engine& engine) { ASSERT_TRUE(demo::CreateUiSample(engine)); });
+}
+
+TEST_F(LabelFitTest, TheDeveloperScenesLabelsFitInEveryLanguage) {
+    Check("the developer scene", [](Engine& engine) {
+        std::string error;
+        ASSERT_TRUE(EditScene::Open(engine, std::nullopt, error)) << error;   // the shipped models
+    });
+}
+
+}  // namespace
