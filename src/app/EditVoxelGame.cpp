@@ -14,7 +14,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/records/ModelRecordManager.h"
-#include "ui/Localization.h"
+#include "ui/shell/Localization.h"
 
 namespace kubrin {
 

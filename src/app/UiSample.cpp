@@ -10,7 +10,7 @@
 #include "engine/scene/NodeTemplate.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Selectable.h"
-#include "ui/Localization.h"
+#include "ui/shell/Localization.h"
 
 namespace kubrin::demo {
 

@@ -32,7 +32,8 @@
 #include "host/Locale.h"
 #include "net/AppUtils.h"
 #include "player/GameDataUpdater.h"
-#include "ui/Localization.h"
+#include "ui/shell/Localization.h"
+#include "ui/shell/LocalizationUI.h"
 #include "ui/SceneScripts.h"
 #include "ui/UIAnimation.h"
 
@@ -266,6 +267,7 @@ int main(int argc, char** argv) {
     RegisterUiComponents();
     RegisterUIAnimationComponents();
     RegisterSceneScripts();
+    RegisterLocalizationScripts();
     RegisterCoreComponents();
 
     if (window) {

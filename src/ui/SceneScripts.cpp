@@ -9,7 +9,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "ui/LinkImageText.h"
-#include "ui/LocalizationUI.h"
 #include "ui/SizeAdapters.h"
 
 namespace kubrin {
@@ -147,9 +146,6 @@ void RegisterSceneScripts() {
     ComponentRegistry::Register<SimpleSwitch>("SimpleSwitch");
     ComponentRegistry::Register<MaskProgressBar>("MaskProgressBar");
     ComponentRegistry::Register<LinkImageText>("LinkImageText");
-    ComponentRegistry::Register<LocalizationUIText>("LocalizationUIText");
-    ComponentRegistry::Register<LocalizationUIImage>("LocalizationUIImage");
-    ComponentRegistry::Register<LocalizationUITitleBarText>("LocalizationUITitleBarText");
     ComponentRegistry::Register<TextSizeAdapter>("TextSizeAdapter");
     ComponentRegistry::Register<ImageSizeAdapter>("ImageSizeAdapter");
 }

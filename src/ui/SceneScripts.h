@@ -4,8 +4,8 @@
 //   RegisterSceneScripts();      once at start-up: "UIDepth", "TagData", "SpriteGroup",
 //                                "TextHolder", "PressImageController", "RectTransformListener",
 //                                "SimpleSwitch", "MaskProgressBar", "LinkImageText",
-//                                "LocalizationUIText", "LocalizationUIImage",
-//                                "LocalizationUITitleBarText", "TextSizeAdapter", "ImageSizeAdapter"
+//                                "TextSizeAdapter", "ImageSizeAdapter" (the localisation
+//                                scripts: RegisterLocalizationScripts, ui/shell/LocalizationUI.h)
 //
 //   UIDepth               drawing order of a subtree relative to its layer's order
 //   TagData               a data slot for a node

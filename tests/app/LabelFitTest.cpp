@@ -28,8 +28,8 @@
 #include "host/HostTestDir.h"
 #include "host/RecordingHost.h"
 #include "net/AppUtils.h"
-#include "ui/Localization.h"
-#include "ui/LocalizationUI.h"
+#include "ui/shell/Localization.h"
+#include "ui/shell/LocalizationUI.h"
 #include "ui/SceneScripts.h"
 #include "ui/SceneUtil.h"
 
@@ -106,6 +106,7 @@ protected:
                 Screen::SetSize(w, h);
                 RegisterUiComponents();
                 RegisterSceneScripts();
+                RegisterLocalizationScripts();
                 RegisterCoreComponents();
                 test::FrameHarness frames;
                 UiSystem::Instance().Connect(frames.GetEngine());

@@ -32,8 +32,8 @@
 #include "net/AppUtils.h"
 #include "player/GameData.h"
 #include "player/KeyDef.h"
-#include "ui/Localization.h"
-#include "ui/LocalizationUI.h"
+#include "ui/shell/Localization.h"
+#include "ui/shell/LocalizationUI.h"
 #include "ui/Publisher.h"
 #include "ui/ResourceManager.h"
 

@@ -15,7 +15,7 @@
 
 #include "engine/io/Resources.h"
 #include "engine/platform/Paths.h"
-#include "ui/Localization.h"
+#include "ui/shell/Localization.h"
 #include "ui/ResourceDef.h"
 #include "ui/ResourceManager.h"
 

@@ -1,4 +1,4 @@
-#include "ui/Localization.h"
+#include "ui/shell/Localization.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/LocalizationUI.h"
+#include "ui/shell/LocalizationUI.h"
 
 #include <any>
 
@@ -9,7 +9,7 @@
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "ui/Localization.h"
+#include "ui/shell/Localization.h"
 #include "ui/Publisher.h"
 
 namespace kubrin {
@@ -124,6 +124,12 @@ void LocalizationUITitleBarText::Apply() {
 
 void LocalizationUITitleBarText::Describe(ComponentType<LocalizationUITitleBarText>& type) {
     type.Field("m_LocalizationTextKey", &LocalizationUITitleBarText::m_LocalizationTextKey);
+}
+
+void RegisterLocalizationScripts() {
+    ComponentRegistry::Register<LocalizationUIText>("LocalizationUIText");
+    ComponentRegistry::Register<LocalizationUIImage>("LocalizationUIImage");
+    ComponentRegistry::Register<LocalizationUITitleBarText>("LocalizationUITitleBarText");
 }
 
 }  // namespace kubrin

@@ -15,6 +15,10 @@
 
 namespace kubrin {
 
+// "LocalizationUIText", "LocalizationUIImage", "LocalizationUITitleBarText"; once at
+// start-up, with the other scene scripts.
+void RegisterLocalizationScripts();
+
 template <class T>
 class ComponentType;
 class Image;
