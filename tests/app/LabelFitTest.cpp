@@ -4,6 +4,7 @@
 // missing-glyph box. A failure lists every label that does not fit.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,9 +19,11 @@
 #include "engine/platform/Screen.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Singletons.h"
+#include "engine/scene/NodeTemplate.h"
 #include "engine/scene/Scene.h"
 #include "engine/text/Font.h"
 #include "engine/text/Utf8.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiComponents.h"
@@ -143,6 +146,30 @@ TEST_F(LabelFitTest, TheDeveloperScenesLabelsFitInEveryLanguage) {
     Check("the developer scene", [](Engine& engine) {
         std::string error;
         ASSERT_TRUE(EditScene::Open(engine, std::nullopt, error)) << error;   // the shipped models
+    });
+}
+
+// Each dialog template as shown on a phone-shaped canvas, all at once (labels
+// are checked one by one, so they may overlap here).
+TEST_F(LabelFitTest, TheDialogsLabelsFitInEveryLanguage) {
+    const std::filesystem::path root = Paths::ResourcePath();
+    std::vector<std::string> dialogs;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "Dialogs", ec)) {
+        const std::filesystem::path rel = std::filesystem::relative(entry.path(), root);
+        // Parts ("Prefabs/") are placed by their dialogs.
+        if (entry.path().extension() != ".prefab" || rel.string().find("/Prefabs/") != std::string::npos) continue;
+        dialogs.push_back((rel.parent_path() / rel.stem()).generic_string());
+    }
+    if (dialogs.empty()) GTEST_SKIP() << "no dialog templates under data/Dialogs yet";
+    Check("the dialogs", [&dialogs](Engine& engine) {
+        Node* canvas = engine.GetScene().CreateNode("Canvas");
+        canvas->AddComponent<Canvas>();
+        canvas->AddComponent<CanvasScaler>()->screenMatchMode = CanvasScaling::Mode::Expand;
+        for (const std::string& dialog : dialogs) {
+            auto layerTemplate = NodeTemplate::Load(dialog);
+            ASSERT_NE(layerTemplate->Instantiate(canvas), nullptr) << dialog;
+        }
     });
 }
 
