@@ -1,7 +1,8 @@
 #pragma once
 // The UI toolkit's sample screen (data/Dev/UiSample.prefab): a title bar, a
-// toggle group whose tabs pick the interface language, and a scroll list of
-// buttons labelled with texts of the interface sheets. Shown by
+// toggle group whose tabs pick the interface language, a scroll list of
+// buttons labelled with texts of the interface sheets, and a row of pressed
+// buttons that move a progress bar (data/Dev/UiSamplePress.prefab). Shown by
 // `kubrin --ui-sample`.
 namespace kubrin {
 

@@ -1,7 +1,7 @@
 // Every label of the app's screens fits its rectangle in each
 // language, and in the stretched pseudo texts, portrait and landscape: no
-// line cut off, none wider than its box, no word broken inside, no
-// missing-glyph box. A failure lists every label that does not fit.
+// line cut off, none wider than its box, no ink above or below it, no word
+// broken inside, no missing-glyph box. A failure lists every label that does not fit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,7 +51,15 @@ std::string Misfit(Text& text) {
     if (layout.truncated) return "lines cut off";
     for (const TextLine& line : layout.lines)
         if (line.width > box.x + 0.5f) return "a line " + std::to_string(int(line.width)) + " wide";
-    if (layout.size.y > box.y + 0.5f) return "the text is " + std::to_string(int(layout.size.y)) + " tall";
+    // Up and down the ink counts (a lone "+" may sit in a box lower than its
+    // line); a little of it may reach past the box, as accents do.
+    const Rect bounds = RectTransform::Of(text.GetNode())->GetRect();
+    const float slack = 0.15f * float(layout.fontSize);
+    for (const TextQuad& q : layout.quads) {
+        if (q.rect.y < bounds.y - slack || q.rect.y + q.rect.height > bounds.y + bounds.height + slack)
+            return "ink " + std::to_string(int(q.rect.y)) + ".." + std::to_string(int(q.rect.y + q.rect.height)) +
+                   " outside the box's " + std::to_string(int(bounds.y)) + ".." + std::to_string(int(bounds.y + bounds.height));
+    }
     for (size_t i = 0; i < layout.characters.size(); ++i) {
         const TextCharacter& c = layout.characters[i];
         if (c.markup || c.codepoint <= U' ' || c.codepoint == 0xA0) continue;
