@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/AppScene.h"
 #include "app/DemoScene.h"
 #include "app/EditScene.h"
 #include "app/UiSample.h"
@@ -33,9 +34,11 @@
 #include "host/Locale.h"
 #include "net/AppUtils.h"
 #include "player/GameDataUpdater.h"
+#include "ui/LayerFields.h"
+#include "ui/SceneScripts.h"
+#include "ui/shell/GameMain.h"
 #include "ui/shell/Localization.h"
 #include "ui/shell/LocalizationUI.h"
-#include "ui/SceneScripts.h"
 #include "ui/UIAnimation.h"
 
 namespace {
@@ -55,6 +58,7 @@ constexpr const char* kHelp =
     "                      DIR (.bundle, .vox, .kvox), or without DIR the shipped models; its\n"
     "                      progress lives in <data dir>/dev/ unless --data-dir is given.\n"
     "                      Also what a run without a scene flag opens\n"
+    "  --app               the app: its main scene (GameMain, the screens) behind the splash\n"
     "  --demo              the renderer's showcase (a turning voxel island)\n"
     "  --ui-sample         show the UI toolkit's sample screen (data/Dev/UiSample.prefab)\n"
     "  --data-dir DIR      persistent data directory (env KUBRIN_DATA_DIR)\n"
@@ -125,7 +129,7 @@ int main(int argc, char** argv) {
     long frames = -1;
     std::string screenshot;
     DesktopHostSettings hostSettings;
-    enum class Mode { Edit, Demo, UiSample } mode = Mode::Edit;
+    enum class Mode { Edit, Demo, UiSample, App } mode = Mode::Edit;
     std::optional<std::filesystem::path> editModels;
     std::string inputScript;
     for (int i = 1; i < argc; ++i) {
@@ -179,6 +183,8 @@ int main(int argc, char** argv) {
         } else if (a == "--edit") {
             mode = Mode::Edit;
             if (i + 1 < argc && argv[i + 1][0] != '-') editModels = std::filesystem::path(argv[++i]);
+        } else if (a == "--app") {
+            mode = Mode::App;
         } else if (a == "--demo") {
             mode = Mode::Demo;
         } else if (a == "--ui-sample") {
@@ -272,6 +278,9 @@ int main(int argc, char** argv) {
     RegisterLocalizationScripts();
     RegisterCoreComponents();
     GameSound::PlayOnButtonTaps();
+    // The app shell: layers, dialogs and the root.
+    RegisterLayerComponents();
+    RegisterGameMain();
 
     if (window) {
         window->SetPauseListener([&host](bool paused) { paused ? host.OnAppPause() : host.OnAppResume(); });
@@ -281,7 +290,9 @@ int main(int argc, char** argv) {
     engine.OnSampleInput().Add([] { Input::Sample(); });
     UiSystem::Instance().Connect(engine);   // after Input::Sample: UI events see this frame's touches
     std::string noModel;   // the developer scene found no playable model: why
-    if (mode == Mode::UiSample) {
+    if (mode == Mode::App) {
+        if (!AppScene::Open(engine, &host, error)) return Fail(error);
+    } else if (mode == Mode::UiSample) {
         if (!demo::CreateUiSample(engine)) return Fail("the UI sample could not be loaded (see the log)");
     } else if (mode == Mode::Demo) {
         demo::CreateDemoScene(engine);
