@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppScene.h"
 #include "app/EditScene.h"
 #include "app/UiSample.h"
 #include "core/CoreComponents.h"
@@ -34,7 +35,9 @@
 #include "ui/shell/Localization.h"
 #include "ui/shell/LocalizationUI.h"
 #include "ui/SceneScripts.h"
+#include "ui/LayerFields.h"
 #include "ui/SceneUtil.h"
+#include "ui/shell/GameMain.h"
 
 using namespace kubrin;
 
@@ -119,6 +122,8 @@ protected:
                 RegisterSceneScripts();
                 RegisterLocalizationScripts();
                 RegisterCoreComponents();
+                RegisterLayerComponents();
+                RegisterGameMain();
                 test::FrameHarness frames;
                 UiSystem::Instance().Connect(frames.GetEngine());
                 open(frames.GetEngine());
@@ -127,7 +132,7 @@ protected:
                     Node* root = frames.GetScene().GetRoot(r);
                     // Texts the code sets from the sheets too, not only those with a key of their own.
                     for (Text* text : root->GetComponentsInChildren<Text>(true)) {
-                        if (!text->GetNode().ActiveInHierarchy()) continue;
+                        // Hidden ones too: the screens under the first one, dialogs' pages.
                         ++checked;
                         const std::string why = Misfit(*text);
                         if (!why.empty())
@@ -154,6 +159,13 @@ TEST_F(LabelFitTest, TheDeveloperScenesLabelsFitInEveryLanguage) {
     Check("the developer scene", [](Engine& engine) {
         std::string error;
         ASSERT_TRUE(EditScene::Open(engine, std::nullopt, error)) << error;   // the shipped models
+    });
+}
+
+TEST_F(LabelFitTest, TheMainScenesLabelsFitInEveryLanguage) {
+    Check("the main scene", [](Engine& engine) {
+        std::string error;
+        ASSERT_TRUE(AppScene::Open(engine, nullptr, error)) << error;
     });
 }
 

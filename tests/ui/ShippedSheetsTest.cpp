@@ -155,16 +155,17 @@ TEST_F(ShippedSheetsTest, EveryKeyInUseResolvesInAllFourSheets) {
     }
     const CodeKeys code = KeysOfCode(fs::path(KUBRIN_SOURCE_DIR) / "src");
     for (const auto& [key, files] : code.keys) uses[key].insert(files.begin(), files.end());
-    // Keys of screens whose templates are still to come, listed one a line.
+    // Keys of screens whose templates are still to come: "key = English text"
+    // pairs, any number a line, after whatever names the place ("# " comments).
+    const std::regex listed(R"re(\b([a-z][a-z0-9_]*)\s*=)re");
     for (const auto& entry : fs::directory_iterator(data / "Dev")) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("l10n-keys-", 0) != 0 || entry.path().extension() != ".txt") continue;
         std::ifstream in(entry.path());
         for (std::string line; std::getline(in, line);) {
             line = line.substr(0, line.find('#'));
-            line.erase(0, line.find_first_not_of(" \t\r"));
-            line.erase(line.find_last_not_of(" \t\r") + 1);
-            if (!line.empty()) uses[line].insert(name);
+            for (std::sregex_iterator it(line.begin(), line.end(), listed), end; it != end; ++it)
+                uses[(*it)[1]].insert(name);
         }
     }
     ASSERT_GT(uses.size(), 20u) << "the scan found next to no keys: is the source folder right?";
