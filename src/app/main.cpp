@@ -21,6 +21,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/io/ImageCodec.h"
+#include "engine/io/Resources.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderPipeline.h"
@@ -34,7 +35,9 @@
 #include "host/Locale.h"
 #include "net/AppUtils.h"
 #include "player/GameDataUpdater.h"
+#include "ui/Dialog.h"
 #include "ui/LayerFields.h"
+#include "ui/LayerManager.h"
 #include "ui/SceneScripts.h"
 #include "ui/shell/GameMain.h"
 #include "ui/shell/Localization.h"
@@ -67,6 +70,8 @@ constexpr const char* kHelp =
     "  --lang CODE         language the host reports, e.g. pt (default: from LC_ALL / LC_MESSAGES / LANG)\n"
     "  --country CODE      country the host reports, e.g. BR (default: from the locale)\n"
     "  --open-with PROG    program that opens shared pictures and links (default: xdg-open)\n"
+    "  --dialog TEMPLATE   with --app: open a dialog over the first screen, e.g.\n"
+    "                      Dialogs/Language/LanguageDialog (for screenshots)\n"
     "  --pseudo-texts      stretch every English text by 40 % with accented letters, to find\n"
     "                      labels too small for longer languages\n"
     "  --quiet             turn the engine log off (warnings and errors still show)\n"
@@ -132,6 +137,7 @@ int main(int argc, char** argv) {
     enum class Mode { Edit, Demo, UiSample, App } mode = Mode::Edit;
     std::optional<std::filesystem::path> editModels;
     std::string inputScript;
+    std::string dialogTemplate;   // --dialog: opened over the app's first screen
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -189,6 +195,10 @@ int main(int argc, char** argv) {
             mode = Mode::Demo;
         } else if (a == "--ui-sample") {
             mode = Mode::UiSample;
+        } else if (a == "--dialog") {
+            const char* v = value();
+            if (!v || !*v) return Fail("--dialog needs a dialog template, e.g. Dialogs/Language/LanguageDialog");
+            dialogTemplate = v;
         } else if (a == "--pseudo-texts") {
             Localization::SetPseudoTexts(true);
         } else if (a == "--quiet") {
@@ -199,6 +209,8 @@ int main(int argc, char** argv) {
     }
     if (!screenshot.empty() && frames < 1) return Fail("--screenshot needs --frames N (the frame to capture)");
     Paths::Resolve(paths);
+    if (!dialogTemplate.empty() && (mode != Mode::App || !Resources::Exists(dialogTemplate, ResourceKind::Template)))
+        return Fail(mode != Mode::App ? "--dialog needs --app" : "no dialog template " + dialogTemplate);
     if (mode == Mode::Edit && !paths.dataDir) {
         // The developer scene keeps every model under record 0; its files stay
         // apart from a player's progress.
@@ -321,6 +333,12 @@ int main(int argc, char** argv) {
     run.beforeFrame = [&] {
         if (window && !window->PumpEvents()) return false;
         if (fixedStep) fixedRealtime.Advance(1.0 / 60.0);
+        // Once the first screen is up, the dialog asked for goes over it.
+        if (LayerManager* manager = LayerManager::sInstance;
+            !dialogTemplate.empty() && manager != nullptr && manager->GetCurrentLayer() != nullptr) {
+            if (!Dialog::AddDialog(*manager, dialogTemplate, false)) Log::Warning("Kubrin", "could not open " + dialogTemplate);
+            dialogTemplate.clear();
+        }
         return true;
     };
     run.afterFrame = [&](std::int64_t framesRun) {

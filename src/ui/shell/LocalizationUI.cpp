@@ -9,6 +9,7 @@
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "ui/shell/LanguageDialog.h"
 #include "ui/shell/Localization.h"
 #include "ui/Publisher.h"
 
@@ -130,6 +131,7 @@ void RegisterLocalizationScripts() {
     ComponentRegistry::Register<LocalizationUIText>("LocalizationUIText");
     ComponentRegistry::Register<LocalizationUIImage>("LocalizationUIImage");
     ComponentRegistry::Register<LocalizationUITitleBarText>("LocalizationUITitleBarText");
+    ComponentRegistry::Register<LanguageDialog>("LanguageDialog");
 }
 
 }  // namespace kubrin

@@ -15,8 +15,8 @@
 
 namespace kubrin {
 
-// "LocalizationUIText", "LocalizationUIImage", "LocalizationUITitleBarText"; once at
-// start-up, with the other scene scripts.
+// "LocalizationUIText", "LocalizationUIImage", "LocalizationUITitleBarText" and the
+// "LanguageDialog"; once at start-up, with the other scene scripts.
 void RegisterLocalizationScripts();
 
 template <class T>
