@@ -330,6 +330,22 @@ TEST_F(LocalizationScriptsTest, ATextScriptAppliesOnCreationAndOnEveryLanguageCh
     Localization::Instance().SetLocalLanguage("ja");   // nobody calls into the destroyed script
 }
 
+TEST_F(LocalizationScriptsTest, ATextScriptRebuildsItsRowsLayoutATenthOfASecondAfterApplying) {
+    Store("en");
+    Node* row = mEngine.GetScene().CreateNode("Row");
+    RectTransform::Add(*row);
+    Text* text = MakeText("label", "x");
+    text->GetNode().SetParent(row, false);
+    auto* script = text->GetNode().AddComponent<LocalizationUIText>();
+    script->m_LocalizationTextKey = "hello";
+    script->m_RelayoutTransform = Ref<Node>(row);
+    script->Apply();
+    mEngine.StepFrames(1, 0.05f);
+    EXPECT_FALSE(mLog.Contains("m_RelayoutTransform = Row"));
+    mEngine.StepFrames(2, 0.05f);
+    EXPECT_TRUE(mLog.Contains("relayout ： m_RelayoutTransform = Row"));
+}
+
 TEST_F(LocalizationScriptsTest, AnImageScriptTakesTheSheetsSpriteOrKeepsItsOwn) {
     Store("en");
     Node* node = mEngine.GetScene().CreateNode("flag");
