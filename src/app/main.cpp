@@ -28,12 +28,14 @@
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Log.h"
+#include "engine/net/HttpClient.h"
 #include "engine/storage/DataDirectoryLock.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 #include "host/DesktopHost.h"
 #include "host/Locale.h"
 #include "net/AppUtils.h"
+#include "net/ServerAddresses.h"
 #include "player/GameDataUpdater.h"
 #include "ui/Dialog.h"
 #include "ui/LayerFields.h"
@@ -74,6 +76,9 @@ constexpr const char* kHelp =
     "                      Dialogs/Language/LanguageDialog (for screenshots)\n"
     "  --pseudo-texts      stretch every English text by 40 % with accented letters, to find\n"
     "                      labels too small for longer languages\n"
+    "  --server URL        base address of every web service (resource server, version and time\n"
+    "                      services); the embedded content server is then not started\n"
+    "  --allow-http HOST   let plain http:// reach HOST too (developers; loopback always may)\n"
     "  --quiet             turn the engine log off (warnings and errors still show)\n"
     "  --help              show this text\n";
 
@@ -138,6 +143,7 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> editModels;
     std::string inputScript;
     std::string dialogTemplate;   // --dialog: opened over the app's first screen
+    std::string serverBase;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -201,6 +207,15 @@ int main(int argc, char** argv) {
             dialogTemplate = v;
         } else if (a == "--pseudo-texts") {
             Localization::SetPseudoTexts(true);
+        } else if (a == "--server") {
+            const char* v = value();
+            if (!v || !(std::string_view(v).starts_with("https://") || std::string_view(v).starts_with("http://")))
+                return Fail("--server needs an http:// or https:// address");
+            serverBase = v;
+        } else if (a == "--allow-http") {
+            const char* v = value();
+            if (!v || !*v) return Fail("--allow-http needs a host name or address");
+            HttpPolicy::AllowPlainHttp(v);
         } else if (a == "--quiet") {
             Log::SetEnabled(false);
         } else {
@@ -208,6 +223,11 @@ int main(int argc, char** argv) {
         }
     }
     if (!screenshot.empty() && frames < 1) return Fail("--screenshot needs --frames N (the frame to capture)");
+    if (!serverBase.empty()) {
+        std::string why;
+        if (!HttpPolicy::Allows(serverBase, false, {}, why)) return Fail("--server " + serverBase + ": " + why);
+        ServerAddresses::SetAll(serverBase);
+    }
     Paths::Resolve(paths);
     if (!dialogTemplate.empty() && (mode != Mode::App || !Resources::Exists(dialogTemplate, ResourceKind::Template)))
         return Fail(mode != Mode::App ? "--dialog needs --app" : "no dialog template " + dialogTemplate);
