@@ -4,6 +4,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -88,7 +89,8 @@ struct HttpServer::Impl {
 
 class HttpServer::Impl::Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(Impl& server, tcp::socket socket) : mServer(server), mStream(std::move(socket)) {
+    Session(Impl& server, tcp::socket socket)
+        : mServer(server), mStream(std::move(socket)), mReadTimer(mStream.get_executor()) {
         beast::error_code ec;
         const auto endpoint = mStream.socket().remote_endpoint(ec);
         mPeer = ec ? "?" : endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
@@ -105,6 +107,7 @@ public:
         asio::dispatch(mStream.get_executor(), [self = shared_from_this()] {
             self->mCloseAfterWrite = true;
             if (self->mReading) {
+                self->mReadTimer.cancel();
                 beast::error_code ec;
                 self->mStream.socket().shutdown(tcp::socket::shutdown_both, ec);
                 self->mStream.socket().close(ec);
@@ -118,13 +121,26 @@ private:
         mParser->header_limit(std::uint32_t(mServer.options.headerLimit));
         mParser->body_limit(mServer.options.bodyLimit);
         mReading = true;
-        mStream.expires_after(mServer.options.readTimeout);
+        // A timer of our own rather than the stream's: the stream closes the
+        // socket when its time runs out, and a late request should still hear
+        // why it was dropped.
+        mTimedOut = false;
+        mStream.expires_never();
+        mReadTimer.expires_after(mServer.options.readTimeout);
+        mReadTimer.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec || !self->mReading) return;
+            self->mTimedOut = true;
+            beast::error_code ignored;
+            self->mStream.socket().cancel(ignored);
+        });
         http::async_read(mStream, mBuffer, *mParser,
                          [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
     }
 
     void OnRead(beast::error_code ec) {
         mReading = false;
+        mReadTimer.cancel();
+        if (ec && mTimedOut) ec = beast::error::timeout;
         if (ec == http::error::end_of_stream || ec == asio::error::operation_aborted ||
             ec == asio::error::connection_reset || ec == asio::error::eof || ec == asio::error::bad_descriptor)
             return Close();
@@ -194,17 +210,36 @@ private:
         response->body() = text;
         response->keep_alive(false);
         response->prepare_payload();
-        Write(std::move(response), true);
+        Write(std::move(response), true, true);
     }
 
-    void Write(std::shared_ptr<http::response<http::string_body>> response, bool close) {
+    void Write(std::shared_ptr<http::response<http::string_body>> response, bool close, bool linger = false) {
         mStream.expires_after(mServer.options.writeTimeout);
         auto& message = *response;
         http::async_write(mStream, message,
-                          [self = shared_from_this(), response, close](beast::error_code ec, size_t) {
+                          [self = shared_from_this(), response, close, linger](beast::error_code ec, size_t) {
+                              if (!ec && linger) return self->Linger();
                               if (ec || close || self->mCloseAfterWrite) return self->Close();
                               self->Read();
                           });
+    }
+
+    // After refusing a request that was still being sent (an oversized
+    // header or body), read and drop the rest for a moment before closing:
+    // closing on unread data resets the connection, and the client would
+    // lose the answer that says why.
+    void Linger() {
+        beast::error_code ec;
+        mStream.socket().shutdown(tcp::socket::shutdown_send, ec);
+        mStream.expires_after(std::chrono::seconds(2));
+        Drain(0);
+    }
+    void Drain(size_t dropped) {
+        mStream.async_read_some(asio::buffer(mScratch),
+                                [self = shared_from_this(), dropped](beast::error_code ec, size_t n) {
+                                    if (ec || dropped + n > (size_t(8) << 20)) return self->mStream.close();
+                                    self->Drain(dropped + n);
+                                });
     }
 
     void Close() {
@@ -217,9 +252,12 @@ private:
     beast::tcp_stream mStream;
     beast::flat_buffer mBuffer;
     std::optional<http::request_parser<http::string_body>> mParser;
+    asio::steady_timer mReadTimer;
     std::string mPeer;
     bool mReading = false;
+    bool mTimedOut = false;
     bool mCloseAfterWrite = false;
+    std::array<char, 16384> mScratch;
 };
 
 void HttpServer::Impl::Accept() {
