@@ -1,4 +1,5 @@
 // kubrin: wires the platform layer and the game together and runs the frame loop.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/DemoScene.h"
+#include "app/EmbeddedContent.h"
 #include "app/EditScene.h"
 #include "app/UiSample.h"
 #include "core/CoreComponents.h"
@@ -60,6 +62,8 @@ constexpr const char* kHelp =
     "  --lang CODE         language the host reports, e.g. pt (default: from LC_ALL / LC_MESSAGES / LANG)\n"
     "  --country CODE      country the host reports, e.g. BR (default: from the locale)\n"
     "  --open-with PROG    program that opens shared pictures and links (default: xdg-open)\n"
+    "  --content-dir DIR   catalog the embedded content server serves (default: content/served\n"
+    "                      beside the data/ folder)\n"
     "  --quiet             turn the engine log off (warnings and errors still show)\n"
     "  --help              show this text\n";
 
@@ -123,6 +127,7 @@ int main(int argc, char** argv) {
     enum class Mode { Edit, Demo, UiSample } mode = Mode::Edit;
     std::optional<std::filesystem::path> editModels;
     std::string inputScript;
+    std::filesystem::path contentDir;   // empty: DefaultContentDir()
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -171,6 +176,10 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v || !*v) return Fail("--input-script needs a file");
             inputScript = v;
+        } else if (a == "--content-dir") {
+            const char* v = value();
+            if (!v || !*v) return Fail("--content-dir needs a directory");
+            contentDir = v;
         } else if (a == "--edit") {
             mode = Mode::Edit;
             if (i + 1 < argc && argv[i + 1][0] != '-') editModels = std::filesystem::path(argv[++i]);
@@ -218,6 +227,16 @@ int main(int argc, char** argv) {
                      Paths::PersistentDataPath().c_str(), e.what());
         return 1;
     }
+
+    // [content server] Runs without a developer-scene flag get the embedded
+    // catalog server unless server addresses are configured; it stops when
+    // main returns, after the engine.
+    const bool developerScene = std::any_of(argv + 1, argv + argc, [](const char* arg) {
+        return std::string_view(arg) == "--edit" || std::string_view(arg) == "--demo" ||
+               std::string_view(arg) == "--ui-sample";
+    });
+    const EmbeddedContentServer contentServer(!developerScene, contentDir.empty() ? DefaultContentDir() : contentDir,
+                                              Paths::PersistentDataPath());
 
     std::string error;
     std::unique_ptr<Window> window = Window::Create(windowOptions, &error);
