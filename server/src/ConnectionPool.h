@@ -18,6 +18,7 @@ public:
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
         Connection* operator->() const { return mConnection; }
+        Connection& operator*() const { return *mConnection; }
         Connection* get() const { return mConnection; }
 
     private:

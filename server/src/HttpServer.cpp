@@ -65,10 +65,13 @@ struct HttpServer::Impl {
     HttpServerOptions options;
     HttpHandler handler;
     HttpLogger logger;
-    asio::io_context io;
-    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    // One event loop per worker, each connection on one of them: a single
+    // loop shared by all workers spends its time on its own lock.
+    std::vector<std::unique_ptr<asio::io_context>> loops;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    size_t nextLoop = 0;
     // On a strand of its own: accepting and closing never run at once.
-    tcp::acceptor acceptor{asio::make_strand(io)};
+    std::unique_ptr<tcp::acceptor> acceptor;
     std::vector<std::thread> threads;
     std::atomic<size_t> connections{0};
     std::atomic<bool> stopping{false};
@@ -78,8 +81,11 @@ struct HttpServer::Impl {
     bool running = false;
 
     Impl(HttpServerOptions o, HttpHandler h, HttpLogger l)
-        : options(std::move(o)), handler(std::move(h)), logger(std::move(l)),
-          io(options.threads > 0 ? options.threads : int(std::max(1u, std::thread::hardware_concurrency()))) {}
+        : options(std::move(o)), handler(std::move(h)), logger(std::move(l)) {
+        const int count = options.threads > 0 ? options.threads : int(std::max(1u, std::thread::hardware_concurrency()));
+        for (int i = 0; i < count; ++i) loops.push_back(std::make_unique<asio::io_context>(1));
+        acceptor = std::make_unique<tcp::acceptor>(asio::make_strand(*loops[0]));
+    }
 
     void Accept();
     void Log(const std::string& line) {
@@ -261,8 +267,9 @@ private:
 };
 
 void HttpServer::Impl::Accept() {
-    acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
-        if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+    asio::io_context& loop = *loops[nextLoop++ % loops.size()];
+    acceptor->async_accept(loop, [this](beast::error_code ec, tcp::socket socket) {
+        if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
         if (!ec) {
             if (stopping || connections.load() >= options.maxConnections) {
                 beast::error_code ignored;
@@ -301,21 +308,20 @@ bool HttpServer::Start(std::string& error) {
         return false;
     }
     const tcp::endpoint endpoint(address, s.options.port);
-    s.acceptor.open(endpoint.protocol(), ec);
-    if (!ec) s.acceptor.set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) s.acceptor.bind(endpoint, ec);
-    if (!ec) s.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    s.acceptor->open(endpoint.protocol(), ec);
+    if (!ec) s.acceptor->set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) s.acceptor->bind(endpoint, ec);
+    if (!ec) s.acceptor->listen(asio::socket_base::max_listen_connections, ec);
     if (ec) {
         error = s.options.host + ":" + std::to_string(s.options.port) + ": " + ec.message();
         beast::error_code ignored;
-        s.acceptor.close(ignored);
+        s.acceptor->close(ignored);
         return false;
     }
-    s.port = s.acceptor.local_endpoint().port();
-    s.work.emplace(asio::make_work_guard(s.io));
-    s.Accept();
-    const int count = s.options.threads > 0 ? s.options.threads : int(std::max(1u, std::thread::hardware_concurrency()));
-    for (int i = 0; i < count; ++i) s.threads.emplace_back([&s] { s.io.run(); });
+    s.port = s.acceptor->local_endpoint().port();
+    for (auto& loop : s.loops) s.work.push_back(asio::make_work_guard(*loop));
+    asio::post(s.acceptor->get_executor(), [&s] { s.Accept(); });
+    for (auto& loop : s.loops) s.threads.emplace_back([&loop] { loop->run(); });
     s.running = true;
     return true;
 }
@@ -327,9 +333,9 @@ void HttpServer::Stop() {
     if (!s.running) return;
     s.running = false;
     s.stopping = true;
-    asio::post(s.acceptor.get_executor(), [&s] {
+    asio::post(s.acceptor->get_executor(), [&s] {
         beast::error_code ec;
-        s.acceptor.close(ec);
+        s.acceptor->close(ec);
     });
     {
         std::lock_guard lock(s.sessionsMutex);
@@ -337,7 +343,7 @@ void HttpServer::Stop() {
             if (auto session = weak.lock()) session->Shutdown();
         s.sessions.clear();
     }
-    s.work.reset();
+    s.work.clear();
     for (auto& thread : s.threads) thread.join();
     s.threads.clear();
 }

@@ -6,6 +6,8 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <mutex>
+#include <unordered_map>
 
 namespace kubrin::server {
 namespace {
@@ -22,10 +24,31 @@ constexpr std::array<const char*, 1> kMigrations = {
     "  n INTEGER NOT NULL);",
 };
 
+// A connection with its statements prepared once: parsing SQL for every
+// request costs more than running it.
+struct Connection {
+    sqlite3* db = nullptr;
+    std::unordered_map<const char*, sqlite3_stmt*> statements;
+    ~Connection() {
+        for (auto& [sql, statement] : statements) sqlite3_finalize(statement);
+        sqlite3_close_v2(db);
+    }
+};
+
+// One use of a cached statement; reset and unbound when done.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &mStatement, nullptr); }
-    ~Statement() { sqlite3_finalize(mStatement); }
+    Statement(Connection& c, const char* sql) {
+        auto& cached = c.statements[sql];
+        if (!cached) sqlite3_prepare_v3(c.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &cached, nullptr);
+        mStatement = cached;
+    }
+    ~Statement() {
+        if (mStatement) {
+            sqlite3_reset(mStatement);
+            sqlite3_clear_bindings(mStatement);
+        }
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     bool Ok() const { return mStatement != nullptr; }
@@ -51,10 +74,14 @@ class SqliteStore final : public FavouriteStore {
 public:
     explicit SqliteStore(std::string file) : mFile(std::move(file)) {}
     ~SqliteStore() override {
-        for (sqlite3* db : mPool.All()) sqlite3_close_v2(db);
+        for (Connection* c : mPool.All()) delete c;
     }
 
     bool Open(int connections, std::string& error) {
+        // Without it every allocation of every connection takes one global
+        // lock for the memory statistics, which nothing here reads. Refused
+        // (and harmless) when SQLite is already in use in this process.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         for (int i = 0; i < std::max(1, connections); ++i) {
             sqlite3* db = nullptr;
             const int rc = sqlite3_open_v2(mFile.c_str(), &db,
@@ -64,47 +91,53 @@ public:
                 sqlite3_close_v2(db);
                 return false;
             }
-            mPool.Add(db);
+            auto* c = new Connection;
+            c->db = db;
+            mPool.Add(c);
             sqlite3_busy_timeout(db, 10000);
             if (!Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;")) {
                 error = mFile + ": " + sqlite3_errmsg(db);
                 return false;
             }
-            if (i == 0 && !Migrate(db, error)) return false;
+            if (i == 0 && !Migrate(*c, error)) return false;
         }
         return true;
     }
 
     std::optional<int> SetFavourite(const std::string& player, const std::string& mapid, bool on) override {
+        // SQLite takes one writer at a time anyway; queueing here rather than
+        // in its busy handler (which sleeps in steps of up to 100 ms) keeps
+        // the wait to the commits ahead.
+        std::lock_guard writer(mWriteMutex);
         auto db = mPool.Borrow();
-        if (!Exec(db.get(), "BEGIN IMMEDIATE")) return std::nullopt;
+        if (!Exec(db->db, "BEGIN IMMEDIATE")) return std::nullopt;
         bool ok;
         if (on) {
-            Statement add(db.get(), "INSERT OR IGNORE INTO favourites (player, mapid) VALUES (?1, ?2)");
+            Statement add(*db, "INSERT OR IGNORE INTO favourites (player, mapid) VALUES (?1, ?2)");
             ok = add.Ok() && add.Bind(1, player).Bind(2, mapid).Step() == SQLITE_DONE;
-            if (ok && sqlite3_changes(db.get()) == 1) {
-                Statement count(db.get(),
+            if (ok && sqlite3_changes(db->db) == 1) {
+                Statement count(*db,
                                 "INSERT INTO favourite_counts (mapid, n) VALUES (?1, 1) "
                                 "ON CONFLICT (mapid) DO UPDATE SET n = n + 1");
                 ok = count.Ok() && count.Bind(1, mapid).Step() == SQLITE_DONE;
             }
         } else {
-            Statement remove(db.get(), "DELETE FROM favourites WHERE player = ?1 AND mapid = ?2");
+            Statement remove(*db, "DELETE FROM favourites WHERE player = ?1 AND mapid = ?2");
             ok = remove.Ok() && remove.Bind(1, player).Bind(2, mapid).Step() == SQLITE_DONE;
-            if (ok && sqlite3_changes(db.get()) == 1) {
-                Statement count(db.get(), "UPDATE favourite_counts SET n = n - 1 WHERE mapid = ?1");
+            if (ok && sqlite3_changes(db->db) == 1) {
+                Statement count(*db, "UPDATE favourite_counts SET n = n - 1 WHERE mapid = ?1");
                 ok = count.Ok() && count.Bind(1, mapid).Step() == SQLITE_DONE;
             }
         }
         int n = 0;
         if (ok) {
-            Statement read(db.get(), "SELECT n FROM favourite_counts WHERE mapid = ?1");
+            Statement read(*db, "SELECT n FROM favourite_counts WHERE mapid = ?1");
             const int rc = read.Ok() ? read.Bind(1, mapid).Step() : SQLITE_ERROR;
             ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
             if (rc == SQLITE_ROW) n = read.Int(0);
         }
-        if (!ok || !Exec(db.get(), "COMMIT")) {
-            Exec(db.get(), "ROLLBACK");
+        if (!ok || !Exec(db->db, "COMMIT")) {
+            Exec(db->db, "ROLLBACK");
             return std::nullopt;
         }
         return n;
@@ -112,7 +145,7 @@ public:
 
     std::optional<std::unordered_map<std::string, int>> Counts() override {
         auto db = mPool.Borrow();
-        Statement read(db.get(), "SELECT mapid, n FROM favourite_counts");
+        Statement read(*db, "SELECT mapid, n FROM favourite_counts");
         if (!read.Ok()) return std::nullopt;
         std::unordered_map<std::string, int> counts;
         int rc;
@@ -123,7 +156,7 @@ public:
 
     std::optional<std::vector<std::string>> Favourites(const std::string& player) override {
         auto db = mPool.Borrow();
-        Statement read(db.get(), "SELECT mapid FROM favourites WHERE player = ?1 ORDER BY seq DESC");
+        Statement read(*db, "SELECT mapid FROM favourites WHERE player = ?1 ORDER BY seq DESC");
         if (!read.Ok()) return std::nullopt;
         read.Bind(1, player);
         std::vector<std::string> mapids;
@@ -135,14 +168,15 @@ public:
 
     int SchemaVersion() override {
         auto db = mPool.Borrow();
-        Statement read(db.get(), "SELECT COALESCE(MAX(version), 0) FROM schema_version");
+        Statement read(*db, "SELECT COALESCE(MAX(version), 0) FROM schema_version");
         return read.Ok() && read.Step() == SQLITE_ROW ? read.Int(0) : 0;
     }
 
     std::string Describe() const override { return "sqlite:" + mFile; }
 
 private:
-    bool Migrate(sqlite3* db, std::string& error) {
+    bool Migrate(Connection& c, std::string& error) {
+        sqlite3* db = c.db;
         // One writer at a time: a second server on the same file waits here.
         if (!Exec(db, "BEGIN IMMEDIATE") ||
             !Exec(db, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)")) {
@@ -152,7 +186,7 @@ private:
         }
         int version = 0;
         {
-            Statement read(db, "SELECT COALESCE(MAX(version), 0) FROM schema_version");
+            Statement read(c, "SELECT COALESCE(MAX(version), 0) FROM schema_version");
             if (read.Ok() && read.Step() == SQLITE_ROW) version = read.Int(0);
         }
         if (version > int(kMigrations.size())) {
@@ -177,7 +211,8 @@ private:
     }
 
     std::string mFile;
-    ConnectionPool<sqlite3> mPool;
+    ConnectionPool<Connection> mPool;
+    std::mutex mWriteMutex;
 };
 
 }  // namespace
