@@ -153,7 +153,7 @@ TEST_P(KillTest, AnsweredTogglesSurviveASigkill) {
         EXPECT_EQ(!mine->empty(), log.lastAnswered) << player;
         ++checked;
     }
-    EXPECT_GE(checked, killAfter / 2);
+    EXPECT_GE(checked, killAfter / 4);   // two toggles a player, a few in flight
     // The counts moved in the same transactions as the rows.
     const auto counts = store->Counts();
     ASSERT_TRUE(counts);
