@@ -8,7 +8,8 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/NodeTemplate.h"
 #include "engine/scene/Scene.h"
-#include "engine/ui/Selectable.h"
+#include "ui/SceneScripts.h"
+#include "ui/SceneUtil.h"
 
 namespace kubrin::demo {
 
@@ -20,18 +21,27 @@ bool CreateUiSample(Engine& engine) {
     Node* sample = nullptr;
     try {
         sample = NodeTemplate::Load("Dev/UiSample")->Instantiate(scene);
+        // The row of pressed buttons and the progress bar they move uses the
+        // game's scene scripts, so it is a template of its own.
+        if (sample) SceneUtil::RemovePostfixCloneOfName(NodeTemplate::Load("Dev/UiSamplePress")->Instantiate(sample));
     } catch (const std::exception& e) {
         Log::Warning("UiSample", e.what());
         return false;
     }
     if (!sample) return false;
-    // Every button reports its name, as screens dispatch clicks by node name.
-    for (Button* b : sample->GetComponentsInChildren<Button>(true)) {
-        Ref<Node> node(&b->GetNode());
-        b->onClick.Add([node] {
-            if (node) Log::Info("UiSample", "click " + node->Name());
-        });
-    }
+    // Buttons are wired as screens wire theirs: by tag, with the press
+    // animation and the tap sound, the click reported by node name after it.
+    SceneUtil::AttachButtonsByTag(scene, [](Node* node) {
+        Log::Info("UiSample", "click " + node->Name());
+        Node* row = node->Parent();
+        auto* bar = row ? row->GetComponent<MaskProgressBar>() : nullptr;
+        if (bar == nullptr) return;
+        const int step = 10;
+        if (node->Name() == "button_more")
+            bar->SetProgress(bar->Progress() >= bar->m_MaxValue ? bar->m_MinValue : bar->Progress() + step);
+        else if (node->Name() == "button_less")
+            bar->SetProgress(bar->Progress() - step);
+    });
     return true;
 }
 

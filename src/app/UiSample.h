@@ -1,7 +1,8 @@
 #pragma once
 // The UI toolkit's sample screen (data/Dev/UiSample.prefab): a title bar, a
 // toggle group, a scroll list of buttons labelled in English, Japanese and
-// Korean. Shown by `kubrin --ui-sample`.
+// Korean, and a row of pressed buttons that move a progress bar
+// (data/Dev/UiSamplePress.prefab). Shown by `kubrin --ui-sample`.
 namespace kubrin {
 
 class Engine;

@@ -17,6 +17,7 @@
 #include "app/EditScene.h"
 #include "app/UiSample.h"
 #include "core/CoreComponents.h"
+#include "core/GameSound.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
@@ -276,11 +277,13 @@ int main(int argc, char** argv) {
     host.AttachEngine(engine);
     AppUtils::SetHost(&host);
     // The component types templates and scenes name: the UI toolkit's, the UI animation engine's, the shared
-    // scene scripts, then the colouring core's.
+    // scene scripts, then the colouring core's; wired buttons play their press animation (with the UI animation
+    // engine) and the tap sound.
     RegisterUiComponents();
     RegisterUIAnimationComponents();
     RegisterSceneScripts();
     RegisterCoreComponents();
+    GameSound::PlayOnButtonTaps();
 
     if (window) {
         window->SetPauseListener([&host](bool paused) { paused ? host.OnAppPause() : host.OnAppResume(); });

@@ -11,6 +11,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Log.h"
 #include "player/SwitchSettings.h"
+#include "ui/SceneUtil.h"
 
 namespace kubrin {
 
@@ -40,6 +41,10 @@ const char* GameSound::PathOf(Id id) {
 std::function<void(GameSound::Id)>& GameSound::Played() {
     static std::function<void(Id)> played;
     return played;
+}
+
+void GameSound::PlayOnButtonTaps() {
+    SceneUtil::SetTapSound([] { Play(ButtonTap); });
 }
 
 bool GameSound::Play(Id id, float volume) {

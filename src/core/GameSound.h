@@ -20,6 +20,9 @@ public:
 
     // Sees every sound that passes (tests; a visual cue for sound later).
     static std::function<void(Id)>& Played();
+
+    // Buttons wired by SceneUtil play ButtonTap at each tap they take; once at start-up.
+    static void PlayOnButtonTaps();
 };
 
 }  // namespace kubrin

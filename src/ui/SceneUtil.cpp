@@ -53,6 +53,11 @@ SceneUtil::Animations& PressHook() {
     return hooks;
 }
 
+std::function<void()>& TapSound() {
+    static std::function<void()> play;
+    return play;
+}
+
 void PreOrder(Node* node, const std::function<void(Node*)>& visit) {
     visit(node);
     for (int i = 0; i < node->ChildCount(); ++i) PreOrder(node->GetChild(i), visit);
@@ -61,6 +66,8 @@ void PreOrder(Node* node, const std::function<void(Node*)>& visit) {
 }  // namespace
 
 void SceneUtil::SetAnimations(Animations hooks) { PressHook() = std::move(hooks); }
+
+void SceneUtil::SetTapSound(std::function<void()> play) { TapSound() = std::move(play); }
 
 std::string SceneUtil::PressAnimationFor(const Node& node) {
     if (node.Tag() == TAG_BUTTON) return "button_click";
@@ -79,12 +86,14 @@ Button* SceneUtil::AttachButton(Node* node, ClickCallback callback, bool removeO
         Node* n = target.Get();
         if (n == nullptr || !callback) return;
         const Animations& hook = PressHook();
-        if (animation.empty() || !hook.playClick) {
+        const bool animated = !animation.empty() && hook.playClick;
+        // Taps during the press animation are dropped: the screen acts once, after it.
+        if (animated && hook.isAnimatingClick && hook.isAnimatingClick(*n)) return;
+        if (TapSound()) TapSound()();
+        if (!animated) {
             callback(n);
             return;
         }
-        // Taps during the press animation are dropped: the screen acts once, after it.
-        if (hook.isAnimatingClick && hook.isAnimatingClick(*n)) return;
         const bool started = hook.playClick(*n, animation, [target, callback] {
             if (Node* alive = target.Get()) callback(alive);
         });

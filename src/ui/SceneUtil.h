@@ -69,6 +69,9 @@ public:
         std::function<bool(Node&, const std::string& animation, std::function<void()> ended)> play;
     };
     static void SetAnimations(Animations hooks);
+    // Played at every tap a wired button takes (not at taps dropped during
+    // its press animation); the game's sound side installs it.
+    static void SetTapSound(std::function<void()> play);
 
     // "button_click", "button_aligned_click" or "" (no press animation) for the node's tag.
     static std::string PressAnimationFor(const Node& node);

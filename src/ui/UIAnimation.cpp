@@ -5,12 +5,15 @@
 
 #include "engine/math/Quaternion.h"
 #include "engine/runtime/Clock.h"
+#include "engine/runtime/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "ui/AnimatorEvents.h"
 #include "ui/Interpolator.h"
+#include "ui/KeyFrameAnimation.h"
+#include "ui/SceneUtil.h"
 
 namespace kubrin {
 
@@ -72,6 +75,21 @@ void UIAlphaTarget::Apply(float alpha) const {
 
 // [SECTION] Manager
 
+namespace {
+
+// A key-frame animation dropped before its end leaves its nodes no longer
+// animating: a button whose press was stopped, or whose manager went with
+// its scene, takes taps again.
+void ReleaseNodes(UIAnimation& animation) {
+    auto* keyFrames = dynamic_cast<KeyFrameAnimation*>(&animation);
+    if (keyFrames == nullptr) return;
+    if (auto* state = keyFrames->initState.Get()) state->animating = false;
+    for (const auto& child : keyFrames->children)
+        if (child) ReleaseNodes(*child);
+}
+
+}  // namespace
+
 void UIAnimationManager::Describe(ComponentType<UIAnimationManager>&) {}
 
 UIAnimationManager& UIAnimationManager::Get(Scene& scene) {
@@ -102,9 +120,20 @@ void UIAnimationManager::Step(float dt) {
         // A copy: a listener may start another animation and grow the list.
         std::shared_ptr<UIAnimation> animation = mAnimations[i];
         if (!animation) continue;
-        if (!animation->IsTargetEnabled() || animation->stopped || animation->Animate(dt)) mAnimations[i].reset();
+        if (!animation->IsTargetEnabled() || animation->stopped) {
+            ReleaseNodes(*animation);
+            mAnimations[i].reset();
+        } else if (animation->Animate(dt)) {
+            mAnimations[i].reset();
+        }
     }
     std::erase(mAnimations, nullptr);
+}
+
+void UIAnimationManager::OnDestroy() {
+    for (const auto& animation : mAnimations)
+        if (animation) ReleaseNodes(*animation);
+    mAnimations.clear();
 }
 
 // [SECTION] Tweens
@@ -244,10 +273,40 @@ void AlphaAnimation::DoAnimation(float t) {
     mTarget.Apply(std::clamp(Lerp(startAlpha, endAlpha, t), 0.0f, 1.0f));
 }
 
+namespace {
+
+// The key-frame file `animation` on the node, `ended` at its end; false
+// (logged) when the file cannot be read, so the caller acts without it.
+bool PlayKeyFrames(Node& node, const std::string& animation, std::function<void()> ended, bool click) {
+    auto keyFrames = std::make_shared<KeyFrameAnimation>();
+    try {
+        keyFrames->Load(animation, node);
+    } catch (const std::exception& e) {
+        Log::Warning("UIAnimation", e.what());
+        return false;
+    }
+    keyFrames->isClickAnimation = click;
+    if (ended) keyFrames->endListener = [ended = std::move(ended)](UIAnimation&) { ended(); };
+    UIAnimationManager::StartAnimation(node.GetScene(), keyFrames);
+    return true;
+}
+
+}  // namespace
+
 void RegisterUIAnimationComponents() {
     ComponentRegistry::Register<UIAnimationManager>("UIAnimationManager");
     ComponentRegistry::Register<AnimatorEventHolder>("AnimatorEventHolder");
     ComponentRegistry::Register<HideOnAnimatorEnd>("HideOnAnimatorEnd");
+    // Wired buttons and the scene switcher play their files through the manager.
+    SceneUtil::SetAnimations({
+        [](Node& node) { return UIAnimationManager::IsAnimatingClick(node); },
+        [](Node& node, const std::string& animation, std::function<void()> ended) {
+            return PlayKeyFrames(node, animation, std::move(ended), true);
+        },
+        [](Node& node, const std::string& animation, std::function<void()> ended) {
+            return PlayKeyFrames(node, animation, std::move(ended), false);
+        },
+    });
 }
 
 }  // namespace kubrin

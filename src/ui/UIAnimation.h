@@ -100,6 +100,7 @@ public:
 
 protected:
     void Update() override;
+    void OnDestroy() override;
 };
 
 class TweenAnimation : public UIAnimation {
@@ -187,7 +188,8 @@ private:
     UIAlphaTarget mTarget;
 };
 
-// Registers the scene scripts templates name: "UIAnimationManager", "AnimatorEventHolder", "HideOnAnimatorEnd".
+// Registers the scene scripts templates name ("UIAnimationManager", "AnimatorEventHolder",
+// "HideOnAnimatorEnd") and has wired buttons and scene switches play their key-frame files.
 void RegisterUIAnimationComponents();
 
 }  // namespace kubrin

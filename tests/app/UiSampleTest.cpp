@@ -5,14 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "GameProcess.h"
 #include "app/UiSample.h"
+#include "core/GameSound.h"
 #include "core/TrackballHarness.h"
+#include "game/records/RecordTestUtil.h"
+#include "host/HostTestDir.h"
 #include "engine/platform/Screen.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
+#include "player/SwitchSettings.h"
+#include "ui/SceneScripts.h"
+#include "ui/SceneUtil.h"
+#include "ui/UIAnimation.h"
 
 using namespace kubrin;
 
@@ -28,13 +36,15 @@ TEST(UiSampleTest, EveryWindowSizeKeepsTheControlsInsideAndApart) {
     };
     const Size sizes[] = {{320, 480}, {480, 320}, {540, 960}, {1280, 720}, {320, 1440}, {2560, 480}, {2560, 1440}};
     const std::vector<std::string> controls = {"Head/back", "Head/Title", "Head/Coins", "Tabs",
-                                               "List",      "Bottom/button_settings", "Bottom/button_continue"};
+                                               "List",      "Press",     "Bottom/button_settings",
+                                               "Bottom/button_continue"};
     for (const Size& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
         Log::Capture quiet;
         Screen::Reset();
         Screen::SetSize(size.width, size.height);
         RegisterUiComponents();
+        RegisterSceneScripts();
         test::FrameHarness frames;
         UiSystem::Instance().Connect(frames.GetEngine());
         ASSERT_TRUE(demo::CreateUiSample(frames.GetEngine()));
@@ -60,6 +70,83 @@ TEST(UiSampleTest, EveryWindowSizeKeepsTheControlsInsideAndApart) {
             << "the background covers the window: " << bg.x << "," << bg.y << " " << bg.width << "x" << bg.height;
     }
     Screen::Reset();
+}
+
+// The sample's "+" tapped through the real input path: the button presses in
+// and out with the tap sound at once, the bar moves a step only after the
+// press, and the sound switch silences the tap but not the button.
+class UiSamplePressTest : public kubrin::testing::RecordFilesTest {
+protected:
+    void SetUp() override {
+        RecordFilesTest::SetUp();
+        Screen::Reset();
+        Screen::SetSize(540, 960);
+        RegisterUiComponents();
+        RegisterUIAnimationComponents();
+        RegisterSceneScripts();
+        GameSound::PlayOnButtonTaps();
+        GameSound::Played() = [this](GameSound::Id id) { heard.push_back(id); };
+    }
+    void TearDown() override {
+        GameSound::Played() = nullptr;
+        SceneUtil::SetTapSound({});
+        SceneUtil::SetAnimations({});
+        Screen::Reset();
+        RecordFilesTest::TearDown();
+    }
+    std::vector<GameSound::Id> heard;
+};
+
+TEST_F(UiSamplePressTest, PlusPressesInWithTheTapSoundThenMovesTheBar) {
+    test::FrameHarness frames;
+    UiSystem::Instance().Connect(frames.GetEngine());
+    ASSERT_TRUE(demo::CreateUiSample(frames.GetEngine()));
+    frames.Steps(2);
+    Node* plus = frames.GetScene().Find("/UiSample(Clone)/Press/button_more", true);
+    ASSERT_NE(plus, nullptr);
+    auto* bar = plus->Parent()->GetComponent<MaskProgressBar>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->Progress(), 40);
+    const Vector2 at = RectTransform::Of(plus)->ScreenRect().Center();
+    auto tap = [&] {
+        test::FrameHarness::Down(0, at);
+        frames.Step();
+        test::FrameHarness::Up(0, at);
+        frames.Step();
+    };
+
+    tap();
+    EXPECT_EQ(heard, std::vector<GameSound::Id>{GameSound::ButtonTap});
+    EXPECT_TRUE(UIAnimationManager::IsAnimatingClick(*plus));
+    frames.Steps(3);
+    EXPECT_LT(plus->LocalScale().x, 0.97f);
+    EXPECT_EQ(bar->Progress(), 40) << "the bar waits for the press";
+    frames.Steps(10);
+    EXPECT_FLOAT_EQ(plus->LocalScale().x, 1.0f);
+    EXPECT_EQ(bar->Progress(), 50);
+
+    SwitchSettings::SetSwitchState(SwitchSettings::SOUND, false);
+    tap();
+    frames.Steps(12);
+    EXPECT_EQ(heard.size(), 1u) << "no tap sound with the switch off";
+    EXPECT_EQ(bar->Progress(), 60) << "the button works all the same";
+}
+
+// The shipped tap scripts still hit "+" in the window shape each is made for.
+TEST(UiSampleScriptsTest, EachPressScriptTapsPlusInItsShape) {
+    struct Case {
+        const char* script;
+        const char* size;
+    };
+    for (const Case& c : {Case{"ui-sample-press.txt", "540x960"}, Case{"ui-sample-press-landscape.txt", "1280x720"}}) {
+        SCOPED_TRACE(c.script);
+        kubrin::testing::TestDir dir;
+        const kubrin::testing::GameRun run = kubrin::testing::RunGame(
+            {KUBRIN_BINARY, "--ui-sample", "--headless", "--size", c.size, "--input-script", c.script, "--frames",
+             "40", "--data-dir", (dir / "data").string(), "--cache-dir", (dir / "cache").string()});
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("click button_more"), std::string::npos) << run.output;
+    }
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ namespace {
 
 // The shipped transitions keep the app's motion short: screens 200-300 ms,
 // dialogs 150-250 ms with a little overshoot, presses well under that; an
-// entering or pressed node ends where it started.
+// entering or pressed node ends where it started. The scene files drive the
+// switcher's mask: the exit covers the screen, the entrance uncovers it.
 TEST(ShippedAnimationsTest, RunTheirTimingsAndEndAtRest) {
     struct Case {
         const char* name;
@@ -24,7 +25,7 @@ TEST(ShippedAnimationsTest, RunTheirTimingsAndEndAtRest) {
     };
     const Case cases[] = {
         {"button_click", 100, 200, true, false},         {"button_aligned_click", 100, 200, true, false},
-        {"scene_enter", 200, 300, true, false},          {"scene_exit", 200, 300, false, false},
+        {"scene_enter", 200, 300, false, false},         {"scene_exit", 200, 300, true, false},
         {"layer_slide_in", 200, 300, true, false},       {"layer_slide_out", 200, 300, false, false},
         {"dialog_pop_in", 150, 250, true, true},         {"dialog_pop_out", 150, 250, false, false},
         {"fade_in", 150, 250, true, false},              {"fade_out", 150, 250, false, false},

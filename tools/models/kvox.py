@@ -411,6 +411,32 @@ def _num(v):
     return ("%g" % v) if isinstance(v, float) else str(v)
 
 
+# ---------------------------------------------------------------- the generators' table
+
+
+TABLE_HEADER = "%-20s %7s %7s %6s %7s %6s  %s" % ("id", "voxels", "colours", "frames", "islands", "dE", "size")
+
+
+def table_row(m, voxels, colours, islands=False):
+    """A model's row of a generator's table and the faults it shows: visible
+    voxels or colours outside the (low, high) bounds given. islands adds a
+    line of one-voxel islands per colour."""
+    s = m.stats()
+    notes = []
+    if not voxels[0] <= s["voxels"] <= voxels[1]:
+        notes.append("visible voxels outside %d..%d" % voxels)
+    if not colours[0] <= s["colours"] <= colours[1]:
+        notes.append("colours outside %d..%d" % colours)
+    line = "%-20s %7d %7d %6d %7d %6.1f  %s %s" % (m.ident, s["voxels"], s["colours"], s["frames"], s["islands"],
+                                                  s["min_delta"], "x".join(map(str, s["size"])),
+                                                  "  <- " + "; ".join(notes) if notes else "")
+    if islands:
+        detail = {}
+        single_islands(m.frames[0].visible(), m.colours, detail)
+        line += "\n    islands: " + ", ".join("%s %s %d" % (ch, m.colours[ch][1], n) for ch, n in sorted(detail.items()))
+    return line, notes
+
+
 # ---------------------------------------------------------------- colour checks
 
 

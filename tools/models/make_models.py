@@ -28,7 +28,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from kvox import (Grid, Model, box, cross, cylinder, ellipsoid, oriented_ellipsoid, single_islands, space,  # noqa: E402
+from kvox import (TABLE_HEADER, Grid, Model, box, cross, cylinder, ellipsoid, oriented_ellipsoid, space, table_row,  # noqa: E402
                   sphere, torus, tube, unit)
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -1123,18 +1123,14 @@ def main():
     os.makedirs(a.out, exist_ok=True)
     bad = 0
     made = []
-    print("%-18s %7s %7s %6s %7s %6s  %s" % ("id", "voxels", "colours", "frames", "islands", "dE", "size"))
+    print(TABLE_HEADER)
     for fn in MODELS:
         m = fn()
         made.append(m)
         if a.ids and m.ident not in a.ids:
             continue
-        s = m.stats()
-        notes = []
-        if not MIN_VOXELS <= s["voxels"] <= MAX_VOXELS:
-            notes.append("visible voxels outside %d..%d" % (MIN_VOXELS, MAX_VOXELS))
-        if not MIN_COLOURS <= s["colours"] <= MAX_COLOURS:
-            notes.append("colours outside %d..%d" % (MIN_COLOURS, MAX_COLOURS))
+        line, notes = table_row(m, (MIN_VOXELS, MAX_VOXELS), (MIN_COLOURS, MAX_COLOURS), a.islands)
+        shown = len(notes)
         path = os.path.join(a.out, m.ident + ".kvox")
         if a.check:
             try:
@@ -1146,13 +1142,10 @@ def main():
         else:
             m.write(a.out)
         bad += bool(notes)
-        print("%-18s %7d %7d %6d %7d %6.1f  %s %s" % (m.ident, s["voxels"], s["colours"], s["frames"], s["islands"],
-                                                     s["min_delta"], "x".join(map(str, s["size"])),
-                                                     "  <- " + "; ".join(notes) if notes else ""))
-        if a.islands:
-            detail = {}
-            single_islands(m.frames[0].visible(), m.colours, detail)
-            print("    islands: " + ", ".join("%s %s %d" % (ch, m.colours[ch][1], n) for ch, n in sorted(detail.items())))
+        if len(notes) > shown:
+            head, _, rest = line.partition("\n")
+            line = head.rstrip() + ("; " if shown else "  <- ") + "; ".join(notes[shown:]) + ("\n" + rest if rest else "")
+        print(line)
     ids = [m.ident for m in made]
     if len(set(ids)) != len(ids) or len({i.split(".")[0] for i in ids}) != len(ids):
         print("model ids or numbers repeat: " + ", ".join(ids))

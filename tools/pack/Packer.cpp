@@ -322,7 +322,7 @@ PackSummary Packer::Pack(const VoxelSource& source, const std::string& id) {
         zip.Add("animation.prefab", Bytes(animation), true);
         for (auto& [entry, bytes] : animationEntries) zip.Add(entry, std::move(bytes), entry.ends_with(".glb"));
     }
-    if (!thumb.empty()) zip.Add("thumb.png", std::move(thumb), false);
+    if (!thumb.empty()) zip.Add("thumb.png", thumb, false);
 
     const std::filesystem::path out = mOptions.outDir / (id + ".bundle");
     if (!zip.Write(out, why)) return refuse(why);
@@ -334,6 +334,7 @@ PackSummary Packer::Pack(const VoxelSource& source, const std::string& id) {
     s.frames = animationFrames;
     s.bytes = std::filesystem::file_size(out, ec);
     s.bundle = out;
+    s.thumbnail = std::move(thumb);
     return s;
 }
 

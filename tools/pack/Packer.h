@@ -54,6 +54,7 @@ struct PackSummary {
     int mergedColours = 0;               // colours merged into a near one (mergeNearColours)
     uint64_t bytes = 0;
     std::filesystem::path bundle;
+    std::vector<uint8_t> thumbnail;      // the bundle's thumb.png (empty without a renderer)
     std::string Line() const;
 };
 

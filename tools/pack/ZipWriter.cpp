@@ -38,7 +38,8 @@ bool ZipWriter::Write(const std::filesystem::path& path, std::string& error) con
             return false;
         }
         const bool deflate = mCompression && e.compress;
-        zip_set_file_compression(z, zip_uint64_t(index), deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, deflate ? 1 : 0);
+        // The best deflate level: bundles are packed once and downloaded many times.
+        zip_set_file_compression(z, zip_uint64_t(index), deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, deflate ? 9 : 0);
         zip_file_set_mtime(z, zip_uint64_t(index), kFixedTime, 0);
     }
     if (zip_close(z) != 0) {

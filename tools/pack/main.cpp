@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Catalog.h"
 #include "Packer.h"
 #include "Thumbnail.h"
 #include "Verify.h"
@@ -22,6 +23,7 @@ void Usage(std::FILE* out) {
     std::fputs(
         "usage: kubrin-pack [options] SOURCE...     pack .vox / .kvox sources into bundles\n"
         "       kubrin-pack --verify BUNDLE...      load bundles back and report what the game sees\n"
+        "       kubrin-pack --catalog DIR -o OUT     pack a catalog source folder into what the server reads\n"
         "\n"
         "  -o, --out DIR          output directory (default: .)\n"
         "  --id ID                model id <number>.<name> (one source only; default: the file name)\n"
@@ -37,6 +39,9 @@ void Usage(std::FILE* out) {
         "  --no-compress          store every entry uncompressed\n"
         "  -q, --quiet            no progress line\n"
         "\n"
+        "--catalog reads DIR/catalog.json and DIR/models/<id>.kvox and writes OUT/catalog.json,\n"
+        "OUT/bundles/<id>.bundle and OUT/previews/<id>.png (README in content/catalog).\n"
+        "\n"
         "Prints one line per model (voxels, colours, triangles, bytes) or per bundle\n"
         "(voxels, palettes); exits with 1 when any model was refused.\n",
         out);
@@ -48,12 +53,39 @@ bool ParseFloat(const char* text, float& out) {
     return end != text && *end == '\0';
 }
 
+int PackCatalog(const std::string& folder, const PackOptions& options, bool quiet) {
+    kubrin::Log::SetEnabled(false);
+    CatalogSource source;
+    std::string error;
+    if (!ReadCatalogSource(folder, source, error)) {
+        std::fprintf(stderr, "kubrin-pack: %s\n", error.c_str());
+        return 1;
+    }
+    HeadlessThumbnails thumbs;
+    CatalogPacker packer(&thumbs, options.thumbSize);
+    // One line per model, as the other modes print; refusals always.
+    packer.onModel = [&](size_t i, size_t n, const PackSummary& s) {
+        if (s.ok && quiet) return;
+        std::fprintf(s.ok ? stdout : stderr, "[%zu/%zu] %s\n", i + 1, n, s.Line().c_str());
+        std::fflush(s.ok ? stdout : stderr);
+    };
+    const CatalogResult r = packer.Pack(source, options.outDir);
+    if (!r.ok) {
+        std::fprintf(stderr, "kubrin-pack: %s\n", r.error.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "packed the catalog: %zu models into %s\n", r.models.size(), options.outDir.string().c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     PackOptions options;
     bool verify = false, thumbnails = true, quiet = false;
     std::vector<std::string> inputs;
+    std::string catalog;
+    bool outGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](const char* what) -> const char* {
@@ -75,7 +107,11 @@ int main(int argc, char** argv) {
             Usage(stdout);
             return 0;
         } else if (a == "--verify") verify = true;
-        else if (a == "-o" || a == "--out") options.outDir = value("--out");
+        else if (a == "--catalog") catalog = value("--catalog");
+        else if (a == "-o" || a == "--out") {
+            options.outDir = value("--out");
+            outGiven = true;
+        }
         else if (a == "--id") options.id = value("--id");
         else if (a == "--pitch") number("--pitch", options.info.pitch);
         else if (a == "--yaw") number("--yaw", options.info.yaw);
@@ -120,6 +156,13 @@ int main(int argc, char** argv) {
             Usage(stderr);
             return 2;
         } else inputs.push_back(a);
+    }
+    if (!catalog.empty()) {
+        if (!inputs.empty() || verify || !outGiven || !options.id.empty()) {
+            std::fputs("kubrin-pack: --catalog DIR takes -o OUT and no sources, --verify or --id\n", stderr);
+            return 2;
+        }
+        return PackCatalog(catalog, options, quiet);
     }
     if (inputs.empty()) {
         Usage(stderr);
