@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -218,6 +219,21 @@ const CatalogModel* Catalog::FindModel(const std::string& id) const {
 const CatalogModel* Catalog::FindByMapid(const std::string& mapid) const {
     const auto it = mMapidToModel.find(mapid);
     return it == mMapidToModel.end() ? nullptr : FindModel(it->second);
+}
+
+std::vector<std::string> Catalog::ModelIds() const {
+    std::vector<std::string> ids;
+    for (const auto& [id, model] : mModels) ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::vector<std::string> Catalog::RequestableModuleIds() const {
+    std::vector<std::string> ids;
+    for (const auto& [id, module] : mModules) ids.push_back(id);
+    for (const auto& [alias, target] : mAliases) ids.push_back(alias);
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 const StaticFile* Catalog::FindFile(const std::string& urlPath) const {

@@ -56,6 +56,9 @@ public:
     // The version service's answer, a VersionInfo object's JSON text.
     const std::string& ReleaseJson() const { return mReleaseJson; }
     size_t ModelCount() const { return mModels.size(); }
+    std::vector<std::string> ModelIds() const;
+    // Every module id a request may name: the modules and the aliases.
+    std::vector<std::string> RequestableModuleIds() const;
     size_t ModuleCount() const { return mModules.size(); }
 
 private:

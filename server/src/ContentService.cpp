@@ -54,23 +54,18 @@ struct PlayerView {
     std::unordered_set<std::string> mine;
 };
 
-json ItemEntry(const CatalogModel& model, const std::string& baseUrl, const PlayerView& view) {
+std::string Quoted(const std::string& text) { return json(text).dump(); }
+
+// The item entry up to its favourite count, and what follows the state.
+std::pair<std::string, std::string> ItemEntryParts(const CatalogModel& model, const std::string& baseUrl) {
     json tags = json::array();
     for (const auto& tag : model.tags) tags.push_back({{"name", tag}});
-    const auto count = view.counts.find(model.mapid);
-    return json{
-        {"pkgname", model.pkgname},
-        {"preview", baseUrl + "/" + model.previewPath},
-        {"price", model.price},
-        {"downurl", baseUrl + "/" + model.bundlePath},
-        {"mapid", model.mapid},
-        {"unLockType", model.unLockType},
-        {"versionName", model.md5},
-        {"contentConfigInfo",
-         {{"collectionCount", count == view.counts.end() ? 0 : std::max(0, count->second)},
-          {"collectionStatus", view.mine.count(model.mapid) ? 1 : 0},
-          {"tagList", tags}}},
-    };
+    std::string head = "{\"pkgname\":" + Quoted(model.pkgname) + ",\"preview\":" +
+                       Quoted(baseUrl + "/" + model.previewPath) + ",\"price\":" + Quoted(model.price) +
+                       ",\"downurl\":" + Quoted(baseUrl + "/" + model.bundlePath) + ",\"mapid\":" +
+                       Quoted(model.mapid) + ",\"unLockType\":" + std::to_string(model.unLockType) +
+                       ",\"versionName\":" + Quoted(model.md5) + ",\"contentConfigInfo\":{\"collectionCount\":";
+    return {std::move(head), ",\"tagList\":" + tags.dump() + "}}"};
 }
 
 // "bytes=a-b", "bytes=a-" or "bytes=-n"; a list of ranges is answered whole,
@@ -109,6 +104,7 @@ ContentService::ContentService(std::shared_ptr<const Catalog> catalog, std::shar
                                ContentServiceOptions options)
     : mCatalog(std::move(catalog)), mStore(std::move(store)), mOptions(std::move(options)) {
     while (!mOptions.baseUrl.empty() && mOptions.baseUrl.back() == '/') mOptions.baseUrl.pop_back();
+    Prepare();
     if (!mOptions.nowMs)
         mOptions.nowMs = [] {
             return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -164,44 +160,96 @@ HttpAnswer ContentService::Resource(const HttpQuery& query, std::string_view pat
     return Refused(404, "FAIL", "no such call");
 }
 
+namespace {
+
+// Fills a prepared answer's holes; the text between them is JSON already.
+void Render(const std::vector<std::pair<std::string, std::string>>& pieces, const PlayerView& view, std::string& out) {
+    for (const auto& [text, mapid] : pieces) {
+        out += text;
+        if (mapid.empty()) continue;
+        const auto count = view.counts.find(mapid);
+        out += std::to_string(count == view.counts.end() ? 0 : std::max(0, count->second));
+        out += ",\"collectionStatus\":";
+        out += view.mine.count(mapid) ? '1' : '0';
+    }
+}
+
+constexpr std::string_view kEnvelopeHead = "{\"errorResult\":{\"errorCode\":\"SUCCESS\",\"errorMsg\":\"\"},\"data\":";
+
+}  // namespace
+
+void ContentService::Prepare() {
+    const std::string& base = mOptions.baseUrl;
+    // Appends an item entry: its head ends a piece, its tail starts the next.
+    auto addItem = [&](Template& t, const CatalogModel& model) {
+        auto [head, tail] = ItemEntryParts(model, base);
+        t.back().first += head;
+        t.back().second = model.mapid;
+        t.push_back({std::move(tail), ""});
+    };
+    for (const auto& id : mCatalog->ModelIds()) {
+        const CatalogModel& model = *mCatalog->FindModel(id);
+        Template t{{"", ""}};
+        addItem(t, model);
+        mItemEntries[model.mapid] = std::move(t);
+    }
+    auto moduleObject = [&](Template& t, const CatalogModule& m, const std::string& id, bool withChildren) {
+        t.back().first += "{\"moduleId\":" + Quoted(id) + ",\"moduleName\":" + Quoted(m.name) + ",\"contents\":[";
+        bool first = true;
+        for (const auto& modelId : m.contentIds) {
+            const CatalogModel* model = mCatalog->FindModel(modelId);
+            if (!model) continue;
+            t.back().first += first ? "{\"contentInfo\":" : ",{\"contentInfo\":";
+            first = false;
+            addItem(t, *model);
+            t.back().first += "}";
+        }
+        t.back().first += "]";
+        if (withChildren) {
+            json children = json::array();
+            for (const auto& childId : m.childIds) {
+                const CatalogModule* child = mCatalog->FindModule(childId);
+                if (!child) continue;
+                json info = {{"moduleId", childId}, {"moduleName", child->name}};
+                info["bannerInfo"] = {{"banner", child->bannerPath.empty() ? "" : base + "/" + child->bannerPath}};
+                children.push_back(std::move(info));
+            }
+            t.back().first += ",\"childmodules\":" + children.dump();
+        }
+        t.back().first += "}";
+    };
+    // The requested module is keyed by the id asked for (an alias included),
+    // since the game looks it up under that id; then every child module.
+    for (const auto& id : mCatalog->RequestableModuleIds()) {
+        const CatalogModule& module = *mCatalog->FindModule(id);
+        Template t{{std::string(kEnvelopeHead) + "{" + Quoted(id) + ":", ""}};
+        moduleObject(t, module, id, true);
+        for (const auto& childId : module.childIds) {
+            const CatalogModule* child = mCatalog->FindModule(childId);
+            if (!child || childId == id) continue;
+            t.back().first += "," + Quoted(childId) + ":";
+            moduleObject(t, *child, childId, false);
+        }
+        t.back().first += "}}";
+        mModuleAnswers[id] = std::move(t);
+    }
+}
+
 HttpAnswer ContentService::Module(const CheckedRequest& request, const std::string& moduleId) const {
     if (const std::string* page = request.Arg("pageId"); page && !IsDigits(*page))
         return Refused(400, "INVALID_PARAM", "pageId must be digits");
-    const CatalogModule* module = mCatalog->FindModule(moduleId);
-    if (!module) return Refused(404, "FAIL", "no module " + moduleId);
+    const auto answer = mModuleAnswers.find(moduleId);
+    if (answer == mModuleAnswers.end()) return Refused(404, "FAIL", "no module " + moduleId);
     PlayerView view;
     auto counts = mStore->Counts();
     auto mine = mStore->Favourites(request.player);
     if (!counts || !mine) return Refused(500, "FAIL", "favourites cannot be read");
     view.counts = std::move(*counts);
     view.mine.insert(mine->begin(), mine->end());
-
-    const std::string& base = mOptions.baseUrl;
-    auto moduleObject = [&](const CatalogModule& m, const std::string& id) {
-        json contents = json::array();
-        for (const auto& modelId : m.contentIds)
-            if (const CatalogModel* model = mCatalog->FindModel(modelId))
-                contents.push_back({{"contentInfo", ItemEntry(*model, base, view)}});
-        return json{{"moduleId", id}, {"moduleName", m.name}, {"contents", contents}};
-    };
-    // The requested module is keyed by the id asked for (an alias included),
-    // since the game looks it up under that id.
-    json data = json::object();
-    json requested = moduleObject(*module, moduleId);
-    json children = json::array();
-    for (const auto& childId : module->childIds) {
-        const CatalogModule* child = mCatalog->FindModule(childId);
-        if (!child) continue;
-        json info = {{"moduleId", childId}, {"moduleName", child->name}};
-        info["bannerInfo"] = {{"banner", child->bannerPath.empty() ? "" : base + "/" + child->bannerPath}};
-        children.push_back(std::move(info));
-    }
-    requested["childmodules"] = std::move(children);
-    data[moduleId] = std::move(requested);
-    for (const auto& childId : module->childIds)
-        if (const CatalogModule* child = mCatalog->FindModule(childId); child && childId != moduleId)
-            data[childId] = moduleObject(*child, childId);
-    return Envelope(data);
+    HttpAnswer out;
+    out.contentType = "application/json";
+    Render(answer->second, view, out.body);
+    return out;
 }
 
 HttpAnswer ContentService::Collect(const CheckedRequest& request) const {
@@ -224,11 +272,19 @@ HttpAnswer ContentService::CollectedList(const CheckedRequest& request) const {
     if (!counts || !mine) return Refused(500, "FAIL", "favourites cannot be read");
     view.counts = std::move(*counts);
     view.mine.insert(mine->begin(), mine->end());
-    json items = json::array();
-    for (const auto& mapid : *mine)
-        if (const CatalogModel* model = mCatalog->FindByMapid(mapid))
-            items.push_back(ItemEntry(*model, mOptions.baseUrl, view));
-    return Envelope(items);
+    HttpAnswer out;
+    out.contentType = "application/json";
+    out.body = std::string(kEnvelopeHead) + "[";
+    bool first = true;
+    for (const auto& mapid : *mine) {
+        const auto entry = mItemEntries.find(mapid);
+        if (entry == mItemEntries.end()) continue;   // no longer in the catalog
+        if (!first) out.body += ",";
+        first = false;
+        Render(entry->second, view, out.body);
+    }
+    out.body += "]}";
+    return out;
 }
 
 HttpAnswer ContentService::File(const HttpQuery& query, const StaticFile& file) const {

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace kubrin::server {
 
@@ -43,6 +45,14 @@ private:
     HttpAnswer CollectedList(const CheckedRequest& request) const;
     HttpAnswer File(const HttpQuery& query, const StaticFile& file) const;
 
+    // An answer made once, with holes for what differs per player: each
+    // piece is JSON text followed by the favourite count and state of its
+    // mapid (none for the last piece).
+    using Template = std::vector<std::pair<std::string, std::string>>;
+    void Prepare();
+
+    std::unordered_map<std::string, Template> mModuleAnswers;   // by the id asked for, aliases included
+    std::unordered_map<std::string, Template> mItemEntries;     // by mapid
     std::shared_ptr<const Catalog> mCatalog;
     std::shared_ptr<FavouriteStore> mStore;
     ContentServiceOptions mOptions;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -197,6 +198,35 @@ TEST_F(ContentServiceTest, ModuleAnswersReadAsTheGameReadsThem) {
     ASSERT_EQ(update.size(), 1u);
     EXPECT_EQ(update[0].id, "104393");
     EXPECT_EQ(update[0].items.size(), 1u);
+}
+
+// The catalog the game ships: every module id of the three configurations
+// answers, and reads as the game reads it.
+TEST(ShippedCatalog, LoadsAndEveryConfiguredModuleReads) {
+    const fs::path served = KUBRIN_SERVED_CONTENT;
+    if (!fs::exists(served / "catalog.json")) GTEST_SKIP() << "no catalog in " << served << " (./kubrin pack makes it)";
+    std::string error;
+    auto catalog = Catalog::Load(served, error);
+    ASSERT_TRUE(catalog) << error;
+    const fs::path dir = test::TempDir("shipped");
+    std::shared_ptr<FavouriteStore> store = OpenFavouriteStore((dir / "f.db").string(), error, 1);
+    ASSERT_TRUE(store) << error;
+    ContentService service(catalog, store, {kBase, {}, {}});
+    for (const char* id : {"103969", "103967", "104385", "104057", "104059", "104393", "100866", "100869", "100972"}) {
+        const auto s = Signed(std::string("/plinthavo/rest/store/module/") + id, {{"pageId", "0"}}, Phead(kPlayer));
+        json data;
+        ASSERT_TRUE(Accepted(service.Handle({"GET", s.target, s.signature, "", "", ""}), data)) << id;
+        const auto modules = Summary(data, id);
+        EXPECT_FALSE(modules.empty()) << id;
+        for (const auto& module : modules) {
+            for (const auto& item : module.items) {
+                EXPECT_EQ(item.md5.size(), 32u) << item.id;
+                EXPECT_NE(catalog->FindFile(item.download.substr(std::strlen(kBase))), nullptr) << item.download;
+                EXPECT_NE(catalog->FindFile(item.preview.substr(std::strlen(kBase))), nullptr) << item.preview;
+            }
+        }
+    }
+    fs::remove_all(dir);
 }
 
 TEST_F(ContentServiceTest, FavouritesFollowTogglesPerPlayer) {
