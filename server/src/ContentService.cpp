@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <optional>
 #include <unordered_set>
 
 namespace kubrin::server {
@@ -53,6 +54,18 @@ struct PlayerView {
     std::unordered_map<std::string, int> counts;
     std::unordered_set<std::string> mine;
 };
+
+// All counts and the player's favourites (latest first, into `mine`).
+std::optional<PlayerView> ReadView(FavouriteStore& store, const std::string& player, std::vector<std::string>& mine) {
+    auto counts = store.Counts();
+    auto favourites = store.Favourites(player);
+    if (!counts || !favourites) return std::nullopt;
+    PlayerView view;
+    view.counts = std::move(*counts);
+    mine = std::move(*favourites);
+    view.mine.insert(mine.begin(), mine.end());
+    return view;
+}
 
 std::string Quoted(const std::string& text) { return json(text).dump(); }
 
@@ -240,15 +253,12 @@ HttpAnswer ContentService::Module(const CheckedRequest& request, const std::stri
         return Refused(400, "INVALID_PARAM", "pageId must be digits");
     const auto answer = mModuleAnswers.find(moduleId);
     if (answer == mModuleAnswers.end()) return Refused(404, "FAIL", "no module " + moduleId);
-    PlayerView view;
-    auto counts = mStore->Counts();
-    auto mine = mStore->Favourites(request.player);
-    if (!counts || !mine) return Refused(500, "FAIL", "favourites cannot be read");
-    view.counts = std::move(*counts);
-    view.mine.insert(mine->begin(), mine->end());
+    std::vector<std::string> mine;
+    const auto view = ReadView(*mStore, request.player, mine);
+    if (!view) return Refused(500, "FAIL", "favourites cannot be read");
     HttpAnswer out;
     out.contentType = "application/json";
-    Render(answer->second, view, out.body);
+    Render(answer->second, *view, out.body);
     return out;
 }
 
@@ -266,22 +276,19 @@ HttpAnswer ContentService::Collect(const CheckedRequest& request) const {
 }
 
 HttpAnswer ContentService::CollectedList(const CheckedRequest& request) const {
-    PlayerView view;
-    auto counts = mStore->Counts();
-    auto mine = mStore->Favourites(request.player);
-    if (!counts || !mine) return Refused(500, "FAIL", "favourites cannot be read");
-    view.counts = std::move(*counts);
-    view.mine.insert(mine->begin(), mine->end());
+    std::vector<std::string> mine;
+    const auto view = ReadView(*mStore, request.player, mine);
+    if (!view) return Refused(500, "FAIL", "favourites cannot be read");
     HttpAnswer out;
     out.contentType = "application/json";
     out.body = std::string(kEnvelopeHead) + "[";
     bool first = true;
-    for (const auto& mapid : *mine) {
+    for (const auto& mapid : mine) {
         const auto entry = mItemEntries.find(mapid);
         if (entry == mItemEntries.end()) continue;   // no longer in the catalog
         if (!first) out.body += ",";
         first = false;
-        Render(entry->second, view, out.body);
+        Render(entry->second, *view, out.body);
     }
     out.body += "]}";
     return out;

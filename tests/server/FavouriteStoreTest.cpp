@@ -16,16 +16,12 @@ class FavouriteStoreTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         mDir = test::TempDir(std::string("store-") + GetParam());
-        if (std::string(GetParam()) == "postgresql") {
-            mCluster = std::make_unique<test::PgCluster>();
-            if (mCluster->Address().empty()) GTEST_SKIP() << mCluster->SkipReason();
-            mSpec = mCluster->Address();
-        } else {
-            mSpec = (mDir / "favourites.db").string();
-        }
+        mStore = std::make_unique<test::StoreUnderTest>(GetParam(), mDir);
+        if (mStore->spec.empty()) GTEST_SKIP() << mStore->skip;
+        mSpec = mStore->spec;
     }
     void TearDown() override {
-        mCluster.reset();
+        mStore.reset();
         fs::remove_all(mDir);
     }
     std::unique_ptr<FavouriteStore> Open() {
@@ -36,7 +32,7 @@ protected:
     }
 
     fs::path mDir;
-    std::unique_ptr<test::PgCluster> mCluster;
+    std::unique_ptr<test::StoreUnderTest> mStore;
     std::string mSpec;
 };
 

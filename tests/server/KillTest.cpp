@@ -83,21 +83,16 @@ class KillTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         mDir = test::TempDir(std::string("kill-") + GetParam());
-        if (std::string(GetParam()) == "postgresql") {
-            mCluster = std::make_unique<test::PgCluster>();
-            if (mCluster->Address().empty()) GTEST_SKIP() << mCluster->SkipReason();
-            mDb = mCluster->Address();
-        } else {
-            mDb = (mDir / "favourites.db").string();
-        }
+        mStore = std::make_unique<test::StoreUnderTest>(GetParam(), mDir);
+        if (mStore->spec.empty()) GTEST_SKIP() << mStore->skip;
+        mDb = mStore->spec;
     }
     void TearDown() override {
-        mCluster.reset();
+        mStore.reset();
         fs::remove_all(mDir);
     }
-
     fs::path mDir;
-    std::unique_ptr<test::PgCluster> mCluster;
+    std::unique_ptr<test::StoreUnderTest> mStore;
     std::string mDb;
 };
 

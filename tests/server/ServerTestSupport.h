@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -199,6 +200,24 @@ private:
     std::filesystem::path mDir;
     std::string mAddress;
     std::string mSkip;
+};
+
+// The favourite store a parameterised test runs on: "sqlite" (a file in
+// `dir`) or "postgresql" (a throwaway cluster). Empty spec, with the
+// reason in `skip`, when it cannot run here.
+struct StoreUnderTest {
+    StoreUnderTest(const std::string& kind, const std::filesystem::path& dir) {
+        if (kind == "postgresql") {
+            cluster = std::make_unique<PgCluster>();
+            spec = cluster->Address();
+            skip = cluster->SkipReason();
+        } else {
+            spec = (dir / "favourites.db").string();
+        }
+    }
+    std::unique_ptr<PgCluster> cluster;
+    std::string spec;
+    std::string skip;
 };
 
 }  // namespace kubrin::server::test
