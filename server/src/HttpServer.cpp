@@ -107,7 +107,7 @@ public:
         asio::dispatch(mStream.get_executor(), [self = shared_from_this()] { self->Read(); });
     }
 
-    // On the session's strand: an idle connection is closed now, one being
+    // On the session's loop: an idle connection is closed now, one being
     // answered after its answer.
     void Shutdown() {
         asio::dispatch(mStream.get_executor(), [self = shared_from_this()] {
@@ -277,14 +277,20 @@ void HttpServer::Impl::Accept() {
             } else {
                 ++connections;
                 auto session = std::make_shared<Session>(*this, std::move(socket));
+                bool late;
                 {
                     std::lock_guard lock(sessionsMutex);
-                    // Forget sessions that ended, so the set stays small.
-                    for (auto it = sessions.begin(); it != sessions.end();)
-                        it = it->expired() ? sessions.erase(it) : std::next(it);
+                    // Forget sessions that ended, now and then, so the set stays small.
+                    if (sessions.size() > 2 * connections.load() + 64)
+                        for (auto it = sessions.begin(); it != sessions.end();)
+                            it = it->expired() ? sessions.erase(it) : std::next(it);
                     sessions.insert(session);
+                    // Stop raises the flag before it walks the set: a session
+                    // it did not see sees the flag here.
+                    late = stopping;
                 }
                 session->Start();
+                if (late) session->Shutdown();
             }
         } else if (ec == asio::error::no_descriptors) {
             // Out of file descriptors: back off briefly instead of spinning.
