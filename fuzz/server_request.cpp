@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "Base64.h"
+#include "engine/io/Base64.h"
 #include "RequestCheck.h"
 
 using namespace kubrin::server;
@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (const auto& arg : ParseQuery(query)) {
         KUBRIN_FUZZ_REQUIRE(!arg.key.empty(), "empty key");
-        if (const auto decoded = Base64Decode(arg.value))
-            KUBRIN_FUZZ_REQUIRE(Base64Encode(*decoded) == arg.value, "Base64 not canonical: %s", arg.value.c_str());
+        if (const auto decoded = Base64::Decode(arg.value))
+            KUBRIN_FUZZ_REQUIRE(Base64::Encode(*decoded) == arg.value, "Base64 not canonical: %s", arg.value.c_str());
     }
     return 0;
 }

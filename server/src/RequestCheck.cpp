@@ -1,6 +1,6 @@
 #include "RequestCheck.h"
 
-#include "Base64.h"
+#include "engine/io/Base64.h"
 #include "engine/io/Md5.h"
 
 #include <nlohmann/json.hpp>
@@ -81,7 +81,7 @@ CheckResult CheckResourceRequest(std::string_view method, std::string_view targe
     if (!phead || phead->empty()) return Refuse(400, "INVALID_PARAM", "missing phead");
     if (phead->size() > limits.maxPheadChars)
         return Refuse(400, "INVALID_PARAM", "phead over " + std::to_string(limits.maxPheadChars) + " characters");
-    const auto decoded = Base64Decode(*phead);
+    const auto decoded = Base64::Decode(*phead);
     if (!decoded) return Refuse(400, "INVALID_PARAM", "phead is not standard Base64");
     const auto json = nlohmann::json::parse(*decoded, nullptr, false);
     if (!json.is_object()) return Refuse(400, "INVALID_PARAM", "phead is not a JSON object");

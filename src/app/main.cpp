@@ -1,5 +1,4 @@
 // kubrin: wires the platform layer and the game together and runs the frame loop.
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/AppScene.h"
 #include "app/DemoScene.h"
 #include "app/EmbeddedContent.h"
 #include "app/EditScene.h"
@@ -28,14 +28,18 @@
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Log.h"
+#include "engine/net/HttpClient.h"
 #include "engine/storage/DataDirectoryLock.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 #include "host/DesktopHost.h"
 #include "host/Locale.h"
 #include "net/AppUtils.h"
+#include "net/ServerAddresses.h"
 #include "player/GameDataUpdater.h"
+#include "ui/LayerFields.h"
 #include "ui/SceneScripts.h"
+#include "ui/shell/GameMain.h"
 #include "ui/UIAnimation.h"
 
 namespace {
@@ -55,6 +59,7 @@ constexpr const char* kHelp =
     "                      DIR (.bundle, .vox, .kvox), or without DIR the shipped models; its\n"
     "                      progress lives in <data dir>/dev/ unless --data-dir is given.\n"
     "                      Also what a run without a scene flag opens\n"
+    "  --app               the app: its main scene (GameMain, the screens) behind the splash\n"
     "  --demo              the renderer's showcase (a turning voxel island)\n"
     "  --ui-sample         show the UI toolkit's sample screen (data/Dev/UiSample.prefab)\n"
     "  --data-dir DIR      persistent data directory (env KUBRIN_DATA_DIR)\n"
@@ -65,6 +70,9 @@ constexpr const char* kHelp =
     "  --open-with PROG    program that opens shared pictures and links (default: xdg-open)\n"
     "  --content-dir DIR   catalog the embedded content server serves (default: content/served\n"
     "                      beside the data/ folder)\n"
+    "  --server URL        base address of every web service (resource server, version and time\n"
+    "                      services); the embedded content server is then not started\n"
+    "  --allow-http HOST   let plain http:// reach HOST too (developers; loopback always may)\n"
     "  --quiet             turn the engine log off (warnings and errors still show)\n"
     "  --help              show this text\n";
 
@@ -125,10 +133,11 @@ int main(int argc, char** argv) {
     long frames = -1;
     std::string screenshot;
     DesktopHostSettings hostSettings;
-    enum class Mode { Edit, Demo, UiSample } mode = Mode::Edit;
+    enum class Mode { Edit, Demo, UiSample, App } mode = Mode::Edit;
     std::optional<std::filesystem::path> editModels;
     std::string inputScript;
     std::filesystem::path contentDir;   // empty: DefaultContentDir()
+    std::string serverBase;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -184,10 +193,21 @@ int main(int argc, char** argv) {
         } else if (a == "--edit") {
             mode = Mode::Edit;
             if (i + 1 < argc && argv[i + 1][0] != '-') editModels = std::filesystem::path(argv[++i]);
+        } else if (a == "--app") {
+            mode = Mode::App;
         } else if (a == "--demo") {
             mode = Mode::Demo;
         } else if (a == "--ui-sample") {
             mode = Mode::UiSample;
+        } else if (a == "--server") {
+            const char* v = value();
+            if (!v || !(std::string_view(v).starts_with("https://") || std::string_view(v).starts_with("http://")))
+                return Fail("--server needs an http:// or https:// address");
+            serverBase = v;
+        } else if (a == "--allow-http") {
+            const char* v = value();
+            if (!v || !*v) return Fail("--allow-http needs a host name or address");
+            HttpPolicy::AllowPlainHttp(v);
         } else if (a == "--quiet") {
             Log::SetEnabled(false);
         } else {
@@ -195,6 +215,11 @@ int main(int argc, char** argv) {
         }
     }
     if (!screenshot.empty() && frames < 1) return Fail("--screenshot needs --frames N (the frame to capture)");
+    if (!serverBase.empty()) {
+        std::string why;
+        if (!HttpPolicy::Allows(serverBase, false, {}, why)) return Fail("--server " + serverBase + ": " + why);
+        ServerAddresses::SetAll(serverBase);
+    }
     Paths::Resolve(paths);
     if (mode == Mode::Edit && !paths.dataDir) {
         // The developer scene keeps every model under record 0; its files stay
@@ -229,14 +254,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // [content server] Runs without a developer-scene flag get the embedded
-    // catalog server unless server addresses are configured; it stops when
-    // main returns, after the engine.
-    const bool developerScene = std::any_of(argv + 1, argv + argc, [](const char* arg) {
-        return std::string_view(arg) == "--edit" || std::string_view(arg) == "--demo" ||
-               std::string_view(arg) == "--ui-sample";
-    });
-    const EmbeddedContentServer contentServer(!developerScene, contentDir.empty() ? DefaultContentDir() : contentDir,
+    // [content server] The app gets the embedded catalog server unless server
+    // addresses are configured; it stops when main returns, after the engine.
+    const EmbeddedContentServer contentServer(mode == Mode::App,
+                                              contentDir.empty() ? DefaultContentDir() : contentDir,
                                               Paths::PersistentDataPath());
 
     std::string error;
@@ -284,6 +305,9 @@ int main(int argc, char** argv) {
     RegisterSceneScripts();
     RegisterCoreComponents();
     GameSound::PlayOnButtonTaps();
+    // The app shell: layers, dialogs and the root.
+    RegisterLayerComponents();
+    RegisterGameMain();
 
     if (window) {
         window->SetPauseListener([&host](bool paused) { paused ? host.OnAppPause() : host.OnAppResume(); });
@@ -293,7 +317,9 @@ int main(int argc, char** argv) {
     engine.OnSampleInput().Add([] { Input::Sample(); });
     UiSystem::Instance().Connect(engine);   // after Input::Sample: UI events see this frame's touches
     std::string noModel;   // the developer scene found no playable model: why
-    if (mode == Mode::UiSample) {
+    if (mode == Mode::App) {
+        if (!AppScene::Open(engine, &host, error)) return Fail(error);
+    } else if (mode == Mode::UiSample) {
         if (!demo::CreateUiSample(engine)) return Fail("the UI sample could not be loaded (see the log)");
     } else if (mode == Mode::Demo) {
         demo::CreateDemoScene(engine);

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -212,7 +213,12 @@ void DesktopHost::ReadyToHideSplashScreen(float seconds) {
     Log::Info(kLabel, "splash screen may hide in " + std::to_string(seconds) + " s");
 }
 
-void DesktopHost::HideSplashScreen() { Log::Info(kLabel, "splash screen hidden"); }
+void DesktopHost::HideSplashScreen() {
+    Log::Info(kLabel, "splash screen hidden");
+    if (auto hide = std::exchange(mSplashHandler, nullptr)) hide();
+}
+
+void DesktopHost::SetSplashHandler(SplashHandler hide) { mSplashHandler = std::move(hide); }
 
 float DesktopHost::GetScreenDensity() { return Screen::Density(); }
 

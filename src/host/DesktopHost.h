@@ -15,6 +15,7 @@
 //   messages         host -> app messages wait for the next frame boundary (Pump, at the
 //                    start of the engine's next frame) and reach the named handler of a
 //                    scene script as the JSON text of a message
+//   splash           the window's splash picture goes when the game asks (SetSplashHandler)
 //   ads, consent, news feed: received and logged; no answers yet.
 #include <cstdint>
 #include <filesystem>
@@ -56,6 +57,9 @@ public:
     // [SECTION] Desktop wiring (main and tests)
     using ToastHandler = std::function<void(const std::string& text)>;
     void SetToastHandler(ToastHandler handler);             // default: a log line
+    // Takes the window's splash picture away when the game asks (HideSplashScreen).
+    using SplashHandler = std::function<void()>;
+    void SetSplashHandler(SplashHandler hide);
     // Pumps at the start of each of the engine's frames (before any script
     // runs) and delivers app messages to its scene. The engine must outlive
     // the host, or be detached first.
@@ -143,6 +147,7 @@ private:
     std::vector<Outgoing> mDelayed;     // PostMessage, waiting for their time
     std::vector<AppMessage> mToApp;     // waiting for the next Pump
     ToastHandler mToastHandler;
+    SplashHandler mSplashHandler;
     Engine* mEngine = nullptr;          // where app messages go
     ListenerId mFrameListener;
     Launcher mLauncher;

@@ -8,21 +8,6 @@ namespace {
 using test::Phead;
 using test::Signed;
 
-TEST(Base64, RoundTripsEveryPaddingLength) {
-    for (const std::string& text :
-         std::vector<std::string>{"", "a", "ab", "abc", "abcd", std::string("\xff\xfe\x00\x01", 4)}) {
-        const auto decoded = Base64Decode(Base64Encode(text));
-        ASSERT_TRUE(decoded.has_value()) << text;
-        EXPECT_EQ(*decoded, text);
-    }
-    EXPECT_EQ(Base64Encode("\xfb\xff"), "+/8=");
-}
-
-TEST(Base64, RefusesWhatIsNotTheCanonicalEncoding) {
-    for (const char* text : {"abc", "ab=c", "====", "a===", "YQ", "YR==", "Y Q==", "YQ==YQ==", "-_8=", "YQ%3D"})
-        EXPECT_FALSE(Base64Decode(text).has_value()) << text;
-}
-
 TEST(ParseQuery, KeepsValuesAsSentWithoutAnyDecoding) {
     const auto args = ParseQuery("a=1+2&phead=ab/c+d==&=skipped&flag&b=%41");
     ASSERT_EQ(args.size(), 4u);
@@ -44,8 +29,8 @@ TEST(CheckResourceRequest, AcceptsTheGamesRequestAndNamesThePlayer) {
     std::string player = "0123456789abcdef0123456789abcdef";
     const std::string phead = "{\"deviceid\":\"" + player +
                               "\",\"lang\":\"en\",\"requesttime\":\"2027-01-04 12:00:00\",\"note\":\"~~~>?>?\"}";
-    ASSERT_NE(Base64Encode(phead).find('+'), std::string::npos);
-    ASSERT_NE(Base64Encode(phead).find('/'), std::string::npos);
+    ASSERT_NE(Base64::Encode(phead).find('+'), std::string::npos);
+    ASSERT_NE(Base64::Encode(phead).find('/'), std::string::npos);
     const auto s = Signed("/plinthavo/rest/account/collection", {{"type", "1"}, {"mapid", "5005"}}, phead);
     const auto result = CheckResourceRequest("GET", s.target, s.signature, "");
     ASSERT_TRUE(result.request.has_value()) << result.refusal.message;
@@ -65,11 +50,11 @@ TEST(CheckResourceRequest, RefusesEachFaultWithItsStatus) {
         int status;
         const char* code;
     };
-    const std::string overLimit = "pageId=0&phead=" + Base64Encode(Phead(std::string(5000, 'a')));
-    const std::string noId = "phead=" + Base64Encode("{\"lang\":\"en\"}");
-    const std::string badId = "phead=" + Base64Encode(Phead("a b"));
-    const std::string notJson = "phead=" + Base64Encode("not json");
-    const std::string twice = "mapid=1&mapid=2&phead=" + Base64Encode(Phead("p1"));
+    const std::string overLimit = "pageId=0&phead=" + Base64::Encode(Phead(std::string(5000, 'a')));
+    const std::string noId = "phead=" + Base64::Encode("{\"lang\":\"en\"}");
+    const std::string badId = "phead=" + Base64::Encode(Phead("a b"));
+    const std::string notJson = "phead=" + Base64::Encode("not json");
+    const std::string twice = "mapid=1&mapid=2&phead=" + Base64::Encode(Phead("p1"));
     const std::vector<Case> cases = {
         {"no signature", good.target, "", 403, "FAIL"},
         {"wrong signature", good.target, std::string(32, '0'), 403, "FAIL"},

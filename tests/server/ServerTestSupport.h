@@ -2,7 +2,7 @@
 // Shared pieces of the content server's tests: the fixture catalog, signed
 // request targets as the game builds them, a raw socket client (so requests
 // go out byte for byte as written), and a throwaway PostgreSQL cluster.
-#include "Base64.h"
+#include "engine/io/Base64.h"
 #include "RequestCheck.h"
 
 #include <arpa/inet.h>
@@ -50,7 +50,7 @@ inline SignedRequest Signed(const std::string& path, const std::vector<std::pair
                             const std::string& pheadJson) {
     std::string query;
     for (const auto& [k, v] : args) query += k + "=" + v + "&";
-    query += "phead=" + Base64Encode(pheadJson);
+    query += "phead=" + Base64::Encode(pheadJson);
     return {path + "?" + query, RequestSignature("GET", path, query, "")};
 }
 

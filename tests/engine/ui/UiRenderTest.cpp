@@ -94,5 +94,48 @@ TEST(UiRenderTest, SampleScreenLabelsPutInkOnScreen) {
     EXPECT_EQ(whiteInk(below), below.width * below.height);         // white card, no coloured row
 }
 
+// A label's solid strokes come out in exactly the colour it was given: the glyph
+// pages are coverage only, so the colour channels must not add anything on top.
+TEST(UiRenderTest, TextInkIsItsGivenColour) {
+    std::string error;
+    std::unique_ptr<Window> window = test::CreateHeadlessWindow(360, 640, error);
+    if (!window) GTEST_SKIP() << "no headless EGL device: " << error;
+    if (!test::LoadFontOrNull("Font/DefaultBold")) GTEST_SKIP() << test::kFontSkipMessage;
+
+    Engine engine;
+    RenderPipeline::Attach(engine);
+    UiSystem::Instance().Connect(engine);
+    auto* camera = engine.GetScene().CreateNode("Camera")->AddComponent<Camera>();
+    camera->SetClearFlags(CameraClearFlags::SolidColor);
+    camera->SetBackgroundColor(Color::White());
+    RegisterUiComponents();
+    const struct { const char* hex; uint8_t r, g, b; } inks[] = {
+        {"#140C30FF", 0x14, 0x0C, 0x30}, {"#3A3360FF", 0x3A, 0x33, 0x60}, {"#6C4FF6FF", 0x6C, 0x4F, 0xF6}};
+    for (const auto& ink : inks) {
+        SCOPED_TRACE(ink.hex);
+        const std::string json = std::string(R"({"name": "Ink", "components": [{"component": "Canvas"}],
+            "children": [{"name": "Label", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1]},
+            "components": [{"component": "Text", "text": "IIII", "font": "Font/DefaultBold",
+            "fontSize": 400, "alignment": "MiddleCenter", "color": ")") + ink.hex + R"("}]}]})";
+        Node* node = NodeTemplate::Parse("Ink", json)->Instantiate(engine.GetScene());
+        ASSERT_NE(node, nullptr);
+        engine.StepFrames(2, 1.0f / 60.0f);
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        ASSERT_TRUE(window->ReadPixels(rgba, w, h));
+        // The darkest pixel lies inside a stroke, where coverage is full.
+        int darkest = 0, sum = 1 << 30;
+        for (int i = 0; i < w * h; ++i) {
+            const int s = rgba[i * 4] + rgba[i * 4 + 1] + rgba[i * 4 + 2];
+            if (s < sum) sum = s, darkest = i;
+        }
+        const uint8_t* p = &rgba[size_t(darkest) * 4];
+        EXPECT_NEAR(p[0], ink.r, 2);
+        EXPECT_NEAR(p[1], ink.g, 2);
+        EXPECT_NEAR(p[2], ink.b, 2);
+        DestroyImmediate(node);
+    }
+}
+
 }  // namespace
 }  // namespace kubrin

@@ -1,0 +1,23 @@
+#pragma once
+// The app's main scene (data/Main.scene: GameMain, its layer container and
+// the bars' slots), opened by `kubrin --app` behind the desktop host's splash
+// picture (UIRes/Common/Splash), which stays from the first frame until the
+// game asks the host to hide it.
+#include <string>
+
+namespace kubrin {
+
+class DesktopHost;
+class Engine;
+
+class AppScene {
+public:
+    static constexpr const char* SCENE_PATH = "Main";
+    static constexpr const char* SPLASH_PATH = "UIRes/Common/Splash";
+
+    // False, with the reason, when the scene cannot be loaded. A splash that
+    // cannot be made is logged and the game starts without it.
+    static bool Open(Engine& engine, DesktopHost* host, std::string& error);
+};
+
+}  // namespace kubrin
