@@ -9,6 +9,7 @@
 #include "engine/io/Base64.h"
 #include "RequestCheck.h"
 
+using namespace kubrin;
 using namespace kubrin::server;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
