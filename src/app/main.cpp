@@ -22,6 +22,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/io/ImageCodec.h"
+#include "engine/io/Resources.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderPipeline.h"
@@ -37,9 +38,13 @@
 #include "net/AppUtils.h"
 #include "net/ServerAddresses.h"
 #include "player/GameDataUpdater.h"
+#include "ui/Dialog.h"
 #include "ui/LayerFields.h"
+#include "ui/LayerManager.h"
 #include "ui/SceneScripts.h"
 #include "ui/shell/GameMain.h"
+#include "ui/shell/Localization.h"
+#include "ui/shell/LocalizationUI.h"
 #include "ui/UIAnimation.h"
 
 namespace {
@@ -70,6 +75,10 @@ constexpr const char* kHelp =
     "  --open-with PROG    program that opens shared pictures and links (default: xdg-open)\n"
     "  --content-dir DIR   catalog the embedded content server serves (default: content/served\n"
     "                      beside the data/ folder)\n"
+    "  --dialog TEMPLATE   with --app: open a dialog over the first screen, e.g.\n"
+    "                      Dialogs/Language/LanguageDialog (for screenshots)\n"
+    "  --pseudo-texts      stretch every English text by 40 % with accented letters, to find\n"
+    "                      labels too small for longer languages\n"
     "  --server URL        base address of every web service (resource server, version and time\n"
     "                      services); the embedded content server is then not started\n"
     "  --allow-http HOST   let plain http:// reach HOST too (developers; loopback always may)\n"
@@ -137,6 +146,7 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> editModels;
     std::string inputScript;
     std::filesystem::path contentDir;   // empty: DefaultContentDir()
+    std::string dialogTemplate;   // --dialog: opened over the app's first screen
     std::string serverBase;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
@@ -199,6 +209,12 @@ int main(int argc, char** argv) {
             mode = Mode::Demo;
         } else if (a == "--ui-sample") {
             mode = Mode::UiSample;
+        } else if (a == "--dialog") {
+            const char* v = value();
+            if (!v || !*v) return Fail("--dialog needs a dialog template, e.g. Dialogs/Language/LanguageDialog");
+            dialogTemplate = v;
+        } else if (a == "--pseudo-texts") {
+            Localization::SetPseudoTexts(true);
         } else if (a == "--server") {
             const char* v = value();
             if (!v || !(std::string_view(v).starts_with("https://") || std::string_view(v).starts_with("http://")))
@@ -221,6 +237,8 @@ int main(int argc, char** argv) {
         ServerAddresses::SetAll(serverBase);
     }
     Paths::Resolve(paths);
+    if (!dialogTemplate.empty() && (mode != Mode::App || !Resources::Exists(dialogTemplate, ResourceKind::Template)))
+        return Fail(mode != Mode::App ? "--dialog needs --app" : "no dialog template " + dialogTemplate);
     if (mode == Mode::Edit && !paths.dataDir) {
         // The developer scene keeps every model under record 0; its files stay
         // apart from a player's progress.
@@ -303,6 +321,7 @@ int main(int argc, char** argv) {
     RegisterUiComponents();
     RegisterUIAnimationComponents();
     RegisterSceneScripts();
+    RegisterLocalizationScripts();
     RegisterCoreComponents();
     GameSound::PlayOnButtonTaps();
     // The app shell: layers, dialogs and the root.
@@ -348,6 +367,12 @@ int main(int argc, char** argv) {
     run.beforeFrame = [&] {
         if (window && !window->PumpEvents()) return false;
         if (fixedStep) fixedRealtime.Advance(1.0 / 60.0);
+        // Once the first screen is up, the dialog asked for goes over it.
+        if (LayerManager* manager = LayerManager::sInstance;
+            !dialogTemplate.empty() && manager != nullptr && manager->GetCurrentLayer() != nullptr) {
+            if (!Dialog::AddDialog(*manager, dialogTemplate, false)) Log::Warning("Kubrin", "could not open " + dialogTemplate);
+            dialogTemplate.clear();
+        }
         return true;
     };
     run.afterFrame = [&](std::int64_t framesRun) {

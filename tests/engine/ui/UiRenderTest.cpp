@@ -5,6 +5,7 @@
 #include "engine/HeadlessWindow.h"
 
 #include <set>
+#include <utility>
 #include <string>
 
 #include "engine/TextTestUtil.h"
@@ -24,13 +25,35 @@
 namespace kubrin {
 namespace {
 
+// The sample's template shows English; the app's sheets give it the other
+// languages. Here a few of its labels get Japanese and Korean texts directly.
+void MixLanguages(Node& sample) {
+    const std::pair<const char*, const char*> labels[] = {
+        {"List/Viewport/Content/button_item0/Label", "Daily reward"},
+        {"List/Viewport/Content/button_item1/Label", "毎日のごほうび"},
+        {"List/Viewport/Content/button_item2/Label", "일일 보상"},
+        {"List/Viewport/Content/button_item3/Label", "Free hints"},
+        {"List/Viewport/Content/button_item4/Label", "ヒントを使う"},
+        {"Tabs/tab_1/Label", "日本語"},
+        {"Tabs/tab_2/Label", "한국어"},
+        {"Bottom/button_continue/Label", "Continue · 続ける · 계속"},
+    };
+    for (const auto& [path, text] : labels) {
+        Node* node = sample.Find(path);
+        ASSERT_NE(node, nullptr) << path;
+        node->GetComponent<Text>()->SetText(text);
+    }
+}
+
 // Every character of every label of the sample has a real glyph in its font's chain.
 TEST(UiRenderTest, SampleScreenLabelsHaveRealGlyphs) {
     if (!test::LoadFontOrNull("Font/DefaultBold")) GTEST_SKIP() << test::kFontSkipMessage;
     Engine engine;
     RegisterUiComponents();
+    Log::Capture quiet;   // the app's scene scripts are not registered here
     Node* sample = NodeTemplate::Load("Dev/UiSample")->Instantiate(engine.GetScene());
     ASSERT_NE(sample, nullptr);
+    MixLanguages(*sample);
     int characters = 0;
     for (Text* t : sample->GetComponentsInChildren<Text>(true)) {
         const std::string shown = TextGenerator::StripRichText(t->GetText());
@@ -57,8 +80,10 @@ TEST(UiRenderTest, SampleScreenLabelsPutInkOnScreen) {
     camera->SetClearFlags(CameraClearFlags::SolidColor);
     camera->SetBackgroundColor(Color::Black());
     RegisterUiComponents();
+    Log::Capture quiet;
     Node* sample = NodeTemplate::Load("Dev/UiSample")->Instantiate(engine.GetScene());
     ASSERT_NE(sample, nullptr);
+    MixLanguages(*sample);
     engine.StepFrames(3, 1.0f / 60.0f);
     EXPECT_GT(UiSystem::Instance().DrawCallsLastFrame(), 0);
 
