@@ -18,6 +18,7 @@
 #include "host/HostTestDir.h"
 #include "host/RecordingHost.h"
 #include "net/AppUtils.h"
+#include "net/AsyncTaskScheduler.h"
 #include "ZipWriter.h"
 
 namespace kubrin::test {
@@ -27,6 +28,8 @@ protected:
     void SetUp() override {
         Paths::Set(dir.Path() / "data", dir.Path() / "cache");
         AppUtils::SetHost(&host);
+        // A previous test's app root may have told the scheduler the app quit.
+        AsyncTaskScheduler::NotifyApplicationIsLaunching();
     }
     void TearDown() override { AppUtils::SetHost(nullptr); }
 
