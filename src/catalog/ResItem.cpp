@@ -6,11 +6,16 @@
 
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Singletons.h"
-#include "ui/ResourceManager.h"
 
 namespace kubrin {
 
 using nlohmann::json;
+
+namespace detail {
+// The rows of the sheet "models_config" (ResLocalConfigSheet.cpp), kept
+// apart so the records and their parser need no resource loader.
+json LoadModelsConfigSheet();
+}  // namespace detail
 
 std::map<std::string, std::shared_ptr<ResItem>, std::less<>> ResItem::sItemDic;
 
@@ -182,7 +187,7 @@ void ResLocalConfigReader::Reset() { sLocalReader.reset(); }
 ResLocalConfigReader::ResLocalConfigReader() {
     auto rows = std::make_shared<json>(json::array());
     try {
-        *rows = ResourceManager::LoadSheet("models_config");
+        *rows = detail::LoadModelsConfigSheet();
     } catch (const std::exception& e) {
         Log::Warning("ResLocalConfigReader", std::string("no shipped models: ") + e.what());
     }
