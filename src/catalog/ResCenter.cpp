@@ -57,44 +57,37 @@ void ResCenter::GetRecommendData(ModulesAction action, std::function<void()> ret
     RequestRecommend(std::move(action), std::move(retryClick), std::move(cancel));
 }
 
-void ResCenter::RequestRecommend(ModulesAction action, std::function<void()> retryClick,
-                                 std::function<void()> cancel) {
-    const std::string moduleId = mConfig.moduleRecommend;
-    mService.GetModuleData(moduleId, [this, moduleId, action, retryClick, cancel](const RequestResult& result) {
+void ResCenter::RequestWithRetry(const std::string& moduleId, SummaryAction onSummary,
+                                 std::function<void()> retryClick, std::function<void()> cancel) {
+    mService.GetModuleData(moduleId, [this, moduleId, onSummary, retryClick, cancel](const RequestResult& result) {
         if (sInstance != this) return;
         ResAnswer answer = ResAnswer::Judge(result);
         if (answer.accepted) {
-            mRecommendData = ResSummary::Parse2ResSummary(answer.data, moduleId);
-            LoadThumbs(mRecommendData);
-            if (action) action(mRecommendData.childs);
+            onSummary(ResSummary::Parse2ResSummary(answer.data, moduleId));
             return;
         }
-        ShowRetry(retryClick, [this, action, retryClick, cancel] {
-            if (sInstance == this) RequestRecommend(action, retryClick, cancel);
+        ShowRetry(retryClick, [this, moduleId, onSummary, retryClick, cancel] {
+            if (sInstance == this) RequestWithRetry(moduleId, onSummary, retryClick, cancel);
         }, cancel);
     });
+}
+
+void ResCenter::RequestRecommend(ModulesAction action, std::function<void()> retryClick,
+                                 std::function<void()> cancel) {
+    RequestWithRetry(mConfig.moduleRecommend, [this, action](ResSummary summary) {
+        mRecommendData = std::move(summary);
+        LoadThumbs(mRecommendData);
+        if (action) action(mRecommendData.childs);
+    }, std::move(retryClick), std::move(cancel));
 }
 
 void ResCenter::GetDiscoverData(InfosAction action, std::function<void()> retryClick, std::function<void()> cancel) {
     mService.SetPhead(AppUtils::GetPhead());
-    RequestDiscover(std::move(action), std::move(retryClick), std::move(cancel));
-}
-
-void ResCenter::RequestDiscover(InfosAction action, std::function<void()> retryClick, std::function<void()> cancel) {
-    const std::string moduleId = mConfig.moduleDiscover;
-    mService.GetModuleData(moduleId, [this, moduleId, action, retryClick, cancel](const RequestResult& result) {
-        if (sInstance != this) return;
-        ResAnswer answer = ResAnswer::Judge(result);
-        if (answer.accepted) {
-            mDiscoverData = ResSummary::Parse2ResSummary(answer.data, moduleId);
-            LoadThumbs(mDiscoverData);
-            if (action) action(mDiscoverData.modulesInfo);
-            return;
-        }
-        ShowRetry(retryClick, [this, action, retryClick, cancel] {
-            if (sInstance == this) RequestDiscover(action, retryClick, cancel);
-        }, cancel);
-    });
+    RequestWithRetry(mConfig.moduleDiscover, [this, action](ResSummary summary) {
+        mDiscoverData = std::move(summary);
+        LoadThumbs(mDiscoverData);
+        if (action) action(mDiscoverData.modulesInfo);
+    }, std::move(retryClick), std::move(cancel));
 }
 
 std::shared_ptr<ResModuleData> ResCenter::GetModuleByCategoryID(const std::string& id) const {

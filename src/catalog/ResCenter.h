@@ -56,7 +56,11 @@ public:
 private:
     void Init();
     void RequestRecommend(ModulesAction action, std::function<void()> retryClick, std::function<void()> cancel);
-    void RequestDiscover(InfosAction action, std::function<void()> retryClick, std::function<void()> cancel);
+    using SummaryAction = std::function<void(ResSummary summary)>;
+    // A module request whose failure offers the network error dialog; its
+    // retry runs retryClick and asks again.
+    void RequestWithRetry(const std::string& moduleId, SummaryAction onSummary, std::function<void()> retryClick,
+                          std::function<void()> cancel);
     // The network error dialog; retry runs retryClick, then `again`.
     static void ShowRetry(std::function<void()> retryClick, std::function<void()> again, std::function<void()> cancel);
     static void LoadThumbs(const ResSummary& summary);
