@@ -7,6 +7,7 @@
 
 #include "CatalogFixture.h"
 #include "ContentServer.h"
+#include "catalog/BundleUtils.h"
 #include "catalog/ResCenter.h"
 #include "catalog/ThumbLoader.h"
 #include "engine/platform/Screen.h"
@@ -148,6 +149,33 @@ TEST_F(ResCenterTest, FavouritesOnOffAndTheList) {
     stranger->id = "2999.none";
     stranger->mapid = "no-such-map";
     EXPECT_FALSE(collect(stranger, true)) << "an answer not accepted is false";
+}
+
+TEST_F(ResCenterTest, ACatalogModelsBundleDownloadsChecksOutAndGivesItsThumbnail) {
+    StartServer();
+    std::optional<std::shared_ptr<ResModuleData>> update;
+    ResCenter::Instance()->GetUpdateModelInfo([&](std::shared_ptr<ResModuleData> module) { update = module; });
+    ASSERT_TRUE(Until(update) && *update && !(*update)->childs.empty());
+    const auto item = (*update)->childs.front();
+    EXPECT_FALSE(BundleUtils::isBundleDownloaded(item->id, item->mSourceType));
+
+    std::optional<bool> ok;
+    BundleUtils::DownloadModelBundle(item, nullptr, [&](bool done) { ok = done; });
+    ASSERT_TRUE(Until(ok));
+    EXPECT_TRUE(*ok);
+    EXPECT_EQ(BundleUtils::GetBundleMD5(item->id, item->mSourceType), item->md5Str);
+    auto bundle = BundleUtils::GetBundle(item->id, item->mSourceType);
+    ASSERT_NE(bundle, nullptr);
+    std::string error;
+    EXPECT_NE(BundleUtils::LoadModelTemplate(bundle, item->id, &error), nullptr) << error;
+    BundleUtils::Unload(item->id, item->mSourceType, true);
+
+    std::shared_ptr<TextureItem> thumb;
+    ThumbLoader::Instance().GetTexture(item, [&](std::shared_ptr<TextureItem> t) { thumb = std::move(t); });
+    ASSERT_TRUE(FramesUntil([&] { return thumb != nullptr; }));
+    EXPECT_EQ(thumb->mShaderName, TextureItem::SHADER_CHROMA_PACK24);
+    EXPECT_EQ(thumb->mainTexture()->Width(), 384) << "a 256 x 256 thumbnail, packed";
+    EXPECT_TRUE(BundleUtils::bundleDic().empty());
 }
 
 TEST_F(ResCenterTest, TheFavouriteListIsNotAnsweredWhenTheRequestFails) {
