@@ -1,7 +1,14 @@
 #include "app/AppScene.h"
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
 
+#include "engine/platform/Paths.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/Node.h"
@@ -11,8 +18,42 @@
 
 namespace kubrin {
 
+namespace {
+
+// "2017.ice_cream_van" -> "Ice cream van": a catalog model's name from its id.
+std::string TitleOf(const std::filesystem::path& preview) {
+    std::string id = preview.stem().string();
+    const size_t dot = id.find('.');
+    std::string title = dot == std::string::npos ? id : id.substr(dot + 1);
+    std::replace(title.begin(), title.end(), '_', ' ');
+    if (!title.empty()) title[0] = char(std::toupper(static_cast<unsigned char>(title[0])));
+    return title;
+}
+
+// The house ads promote the catalog's models with their own previews (our
+// art), taken in turn; without the served catalog next to the resources
+// they show their texts alone.
+void GiveAdsTheirArt(DesktopHost& host) {
+    namespace fs = std::filesystem;
+    auto previews = std::make_shared<std::vector<fs::path>>();
+    std::error_code ec;
+    const fs::path folder = Paths::ResourcePath() / ".." / "content" / "served" / "previews";
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".png") previews->push_back(it->path());
+    std::sort(previews->begin(), previews->end());
+    if (previews->empty()) Log::Warning("AppScene", "no catalog previews in " + folder.string() + " for the ads");
+    host.Ads().SetContentSource([previews](int32_t, int32_t serial) {
+        if (previews->empty()) return HouseAdContent{};
+        const fs::path& picture = (*previews)[size_t(serial) % previews->size()];
+        return HouseAdContent{picture, TitleOf(picture)};
+    });
+}
+
+}  // namespace
+
 bool AppScene::Open(Engine& engine, DesktopHost* host, std::string& error) {
     Scene& scene = engine.GetScene();
+    if (host) GiveAdsTheirArt(*host);
     try {
         NodeTemplate::LoadScene(scene, SCENE_PATH);
     } catch (const std::exception& e) {

@@ -65,6 +65,8 @@ constexpr const char* kHelp =
     "  --lang CODE         language the host reports, e.g. pt (default: from LC_ALL / LC_MESSAGES / LANG)\n"
     "  --country CODE      country the host reports, e.g. BR (default: from the locale)\n"
     "  --open-with PROG    program that opens shared pictures and links (default: xdg-open)\n"
+    "  --ads MODE          the desktop ad service: house (default; our own ads), instant (every ad\n"
+    "                      ready and every video finished at once) or off (no ad is ever ready)\n"
     "  --quiet             turn the engine log off (warnings and errors still show)\n"
     "  --help              show this text\n";
 
@@ -185,6 +187,11 @@ int main(int argc, char** argv) {
             mode = Mode::Demo;
         } else if (a == "--ui-sample") {
             mode = Mode::UiSample;
+        } else if (a == "--ads") {
+            const char* v = value();
+            const auto adMode = v ? ParseHouseAdMode(v) : std::nullopt;
+            if (!adMode) return Fail("--ads needs house, instant or off");
+            hostSettings.ads = *adMode;
         } else if (a == "--quiet") {
             Log::SetEnabled(false);
         } else {
