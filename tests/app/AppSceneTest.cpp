@@ -1,7 +1,8 @@
 // The app's main scene as `kubrin --app` opens it: the splash picture covers
 // the window from the first frame until the root asks the host to hide it
-// (6 s while the start-game advertisement never loads), then the home layer
-// is what shows.
+// (6 s while the start-game advertisement never loads, a quarter second when
+// the house ads have it by the first frame), then the home layer shows, under
+// the start-game card when there is one.
 #include <gtest/gtest.h>
 
 #include "app/AppScene.h"
@@ -24,7 +25,15 @@ using namespace kubrin;
 
 namespace {
 
-TEST(AppSceneTest, TheSplashCoversTheFirstFramesThenTheHomeLayerShows) {
+struct SplashCase {
+    HouseAdMode ads;
+    int splashFrames;   // frames at 60 per second until the splash goes
+};
+
+class AppSceneTest : public ::testing::TestWithParam<SplashCase> {};
+
+TEST_P(AppSceneTest, TheSplashCoversTheFirstFramesThenTheHomeLayerShows) {
+    const SplashCase& c = GetParam();
     Log::Capture quiet;
     kubrin::testing::TestDir dir;
     Paths::Set(dir.Path(), dir.Path() / "cache");
@@ -38,6 +47,7 @@ TEST(AppSceneTest, TheSplashCoversTheFirstFramesThenTheHomeLayerShows) {
     DesktopHostSettings settings;
     settings.dataDir = dir.Path();
     settings.openCommand = std::vector<std::string>{};
+    settings.ads = c.ads;
     DesktopHost host(settings);
     host.AttachEngine(frames.GetEngine());
     AppUtils::SetHost(&host);
@@ -54,16 +64,37 @@ TEST(AppSceneTest, TheSplashCoversTheFirstFramesThenTheHomeLayerShows) {
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(root->IsCurrentLayer("Recommend")) << "home is open under the splash";
 
-    frames.Steps(358);   // just short of 6 s
+    frames.Steps(c.splashFrames - 2);   // just short
     EXPECT_NE(scene.Find("/Splash"), nullptr);
     frames.Steps(3);
     EXPECT_EQ(scene.Find("/Splash", true), nullptr);
     EXPECT_TRUE(root->IsCurrentLayer("Recommend"));
     EXPECT_TRUE(quiet.Contains("ObtainStartAction index = 6"));
 
+    // The chain's last step shows the start-game card when it is loaded; the
+    // game is paused beneath it until the player closes it.
+    HouseAdService& ads = host.Ads();
+    const bool card = c.ads == HouseAdMode::House;
+    EXPECT_EQ(ads.FullScreenShown(), card ? HouseAdService::START_GAME_FULL_SCREEN : 0);
+    EXPECT_EQ(scene.Find("/HouseCard(Clone)") != nullptr, card);
+    if (card) {
+        frames.Steps(1);
+        EXPECT_TRUE(root->IsAppPausing());
+        frames.Steps(3 * 60);
+        ASSERT_TRUE(ads.IsFullScreenCloseShown());
+        ads.CloseFullScreen();
+        frames.Steps(2);
+        EXPECT_EQ(scene.Find("/HouseCard(Clone)", true), nullptr);
+        EXPECT_FALSE(root->IsAppPausing());
+    }
+
     host.DetachEngine();
     AppUtils::SetHost(nullptr);
     Screen::Reset();
 }
+
+INSTANTIATE_TEST_SUITE_P(Ads, AppSceneTest,
+                         ::testing::Values(SplashCase{HouseAdMode::Off, 360}, SplashCase{HouseAdMode::House, 15}),
+                         [](const auto& param) { return param.param.ads == HouseAdMode::Off ? "Off" : "House"; });
 
 }  // namespace
