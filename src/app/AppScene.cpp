@@ -14,7 +14,11 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/NodeTemplate.h"
 #include "engine/scene/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Script.h"
 #include "host/DesktopHost.h"
+#include "ui/shell/AdManager.h"
+#include "ui/shell/GameMain.h"
 
 namespace kubrin {
 
@@ -49,9 +53,20 @@ void GiveAdsTheirArt(DesktopHost& host) {
     });
 }
 
+// Scripted runs reach the ads through keys: F9 asks for the banner as
+// entering a game does, F10 for a rewarded video as the hint button does.
+class AdTestHooks : public Script {
+protected:
+    void Update() override {
+        if (Input::GetKeyUp(KeyCode::F9)) AdManager::ShowBanner();
+        if (Input::GetKeyUp(KeyCode::F10))
+            AdManager::WatchVideo(REWARD_VIDEO_ENTRANCE::GAME_HINT, [] { Log::Info("AdTestHooks", "reward granted"); });
+    }
+};
+
 }  // namespace
 
-bool AppScene::Open(Engine& engine, DesktopHost* host, std::string& error) {
+bool AppScene::Open(Engine& engine, DesktopHost* host, std::string& error, const AppSceneHooks& hooks) {
     Scene& scene = engine.GetScene();
     if (host) GiveAdsTheirArt(*host);
     try {
@@ -59,6 +74,15 @@ bool AppScene::Open(Engine& engine, DesktopHost* host, std::string& error) {
     } catch (const std::exception& e) {
         error = std::string("the main scene could not be loaded: ") + e.what();
         return false;
+    }
+    if (hooks.adKeys) {
+        Node* node = scene.CreateNode("AdTestHooks");
+        scene.DontDestroyOnLoad(*node);
+        node->AddComponent<AdTestHooks>();
+    }
+    if (hooks.testBannerLayout) {
+        Node* root = scene.Find("GameMain");
+        if (GameMain* main = root ? root->GetComponent<GameMain>() : nullptr) main->m_TestBannerLayout = true;
     }
     Node* splash = nullptr;
     try {
