@@ -122,6 +122,7 @@ void HouseAdService::Show(int32_t module, int32_t entrance) {
         const HouseAdContent content = ContentFor(module);
         const int32_t height = mView ? mView->ShowBanner(content) : 0;
         mBannerShown = true;
+        Log::Info(kLabel, "banner shown, " + std::to_string(height) + " px high");
         Send(kShown, module, height);
         StartLoad(TOP_BANNER, mMode == HouseAdMode::Instant ? 0 : BANNER_REFRESH_MS);
         return;
@@ -162,6 +163,7 @@ void HouseAdService::ShowVideo(int32_t entrance) {
     }
     mVideoPlaying = true;
     mVideoSince = Now();
+    Log::Info(kLabel, "video started (entrance " + std::to_string(entrance) + ")");
     mShownSeconds = -1;
     if (mView) mView->ShowVideo(ContentFor(VIDEO), entrance);
     Pause(true);
@@ -209,6 +211,7 @@ void HouseAdService::CloseBanner() {
     if (!mBannerShown) return;
     mBannerShown = false;
     if (mView) mView->HideBanner();
+    Log::Info(kLabel, "banner closed by its close button");
     Send(kBannerClosedByAd, TOP_BANNER);
 }
 
@@ -218,6 +221,7 @@ void HouseAdService::CloseFullScreen() {
     mFullScreenCloseShown = false;
     if (mView) mView->HideFullScreen();
     Pause(false);
+    Log::Info(kLabel, "full-screen ad " + std::to_string(module) + " closed");
     Send(kClosed, module);
     // The next one is fetched for the app's next moment; the start-game ad has only one.
     if (module != START_GAME_FULL_SCREEN) StartLoad(module, LoadTime(module));
@@ -232,6 +236,7 @@ void HouseAdService::EndVideo(bool finished) {
     mShownSeconds = -1;
     if (mView) mView->HideVideo();
     Pause(false);
+    Log::Info(kLabel, finished ? "video finished" : "video closed early: cancelled");
     Send(finished ? kVideoFinished : kVideoCancelled, 0);
 }
 
