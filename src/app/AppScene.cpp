@@ -19,6 +19,7 @@
 #include "host/DesktopHost.h"
 #include "ui/shell/AdManager.h"
 #include "ui/shell/GameMain.h"
+#include "ui/shell/Localization.h"
 
 namespace kubrin {
 
@@ -45,11 +46,17 @@ void GiveAdsTheirArt(DesktopHost& host) {
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         if (it->path().extension() == ".png") previews->push_back(it->path());
     std::sort(previews->begin(), previews->end());
-    if (previews->empty()) Log::Warning("AppScene", "no catalog previews in " + folder.string() + " for the ads");
+    if (previews->empty()) {
+        Log::Warning("AppScene", "no catalog previews in " + folder.string() + " for the ads");
+    }
     host.Ads().SetContentSource([previews](int32_t, int32_t serial) {
-        if (previews->empty()) return HouseAdContent{};
-        const fs::path& picture = (*previews)[size_t(serial) % previews->size()];
-        return HouseAdContent{picture, TitleOf(picture)};
+        HouseAdContent content;
+        if (!previews->empty()) {
+            content.picture = (*previews)[size_t(serial) % previews->size()];
+            content.title = TitleOf(content.picture);
+        }
+        content.countdown = Localization::Instance().GetText("ads_video_countdown", content.countdown);
+        return content;
     });
 }
 

@@ -14,6 +14,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/records/ModelRecordManager.h"
+#include "ui/shell/Localization.h"
 
 namespace kubrin {
 
@@ -173,8 +174,9 @@ void EditVoxelGame::OnInfoBgClicked() {
 void EditVoxelGame::ShowModelInfo() {
     if (!m_ModelInfoText) return;
     const size_t triangles = mMesh ? mMesh->Triangles().size() / 3 : 0;
-    SetText(m_ModelInfoText, "voxel: " + std::to_string(mTotalRestCount) + "/" + std::to_string(mVoxels.size()) +
-                                 "\ntriangle: " + std::to_string(triangles));
+    const std::string pattern = Localization::Instance().GetText("dev_info_model", "Left: {0}/{1}\\nTriangles: {2}");
+    SetText(m_ModelInfoText, Localization::Format(pattern, {std::to_string(mTotalRestCount), std::to_string(mVoxels.size()),
+                                                            std::to_string(triangles)}));
 }
 
 void EditVoxelGame::WriteTransformInfo(const char* label, float value) {

@@ -1,6 +1,7 @@
 #include "app/UiSample.h"
 
 #include <exception>
+#include <string>
 
 #include "engine/render/Camera.h"
 #include "engine/runtime/Engine.h"
@@ -8,8 +9,10 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/NodeTemplate.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Selectable.h"
 #include "ui/SceneScripts.h"
 #include "ui/SceneUtil.h"
+#include "ui/shell/Localization.h"
 
 namespace kubrin::demo {
 
@@ -42,6 +45,19 @@ bool CreateUiSample(Engine& engine) {
         else if (node->Name() == "button_less")
             bar->SetProgress(bar->Progress() - step);
     });
+    // The tabs pick the interface language, so the sample shows each sheet's texts.
+    const char* languages[] = {Localization::LANGUAGE_ENGLISH, Localization::LANGUAGE_JAPANESE,
+                               Localization::LANGUAGE_KOREAN, Localization::LANGUAGE_PORTUGUESE};
+    for (int i = 0; i < 4; ++i) {
+        Node* tab = sample->FindDescendant("tab_" + std::to_string(i));
+        Toggle* toggle = tab ? tab->GetComponent<Toggle>() : nullptr;
+        if (toggle == nullptr) continue;
+        const std::string code = languages[i];
+        toggle->SetIsOnWithoutNotify(Localization::Instance().LocalLanguage() == code);
+        toggle->onValueChanged.Add([code](bool on) {
+            if (on) Localization::Instance().SetLocalLanguage(code);
+        });
+    }
     return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The UI toolkit's sample screen (data/Dev/UiSample.prefab): a title bar, a
-// toggle group, a scroll list of buttons labelled in English, Japanese and
-// Korean, and a row of pressed buttons that move a progress bar
-// (data/Dev/UiSamplePress.prefab). Shown by `kubrin --ui-sample`.
+// toggle group whose tabs pick the interface language, a scroll list of
+// buttons labelled with texts of the interface sheets, and a row of pressed
+// buttons that move a progress bar (data/Dev/UiSamplePress.prefab). Shown by
+// `kubrin --ui-sample`.
 namespace kubrin {
 
 class Engine;

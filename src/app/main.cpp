@@ -21,22 +21,29 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/io/ImageCodec.h"
+#include "engine/io/Resources.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Log.h"
+#include "engine/net/HttpClient.h"
 #include "engine/storage/DataDirectoryLock.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 #include "host/DesktopHost.h"
 #include "host/Locale.h"
 #include "net/AppUtils.h"
+#include "net/ServerAddresses.h"
 #include "player/GameDataUpdater.h"
+#include "ui/Dialog.h"
 #include "ui/LayerFields.h"
+#include "ui/LayerManager.h"
 #include "ui/SceneScripts.h"
 #include "ui/shell/GameMain.h"
+#include "ui/shell/Localization.h"
+#include "ui/shell/LocalizationUI.h"
 #include "ui/UIAnimation.h"
 
 namespace {
@@ -65,6 +72,13 @@ constexpr const char* kHelp =
     "  --lang CODE         language the host reports, e.g. pt (default: from LC_ALL / LC_MESSAGES / LANG)\n"
     "  --country CODE      country the host reports, e.g. BR (default: from the locale)\n"
     "  --open-with PROG    program that opens shared pictures and links (default: xdg-open)\n"
+    "  --dialog TEMPLATE   with --app: open a dialog over the first screen, e.g.\n"
+    "                      Dialogs/Language/LanguageDialog (for screenshots)\n"
+    "  --pseudo-texts      stretch every English text by 40 % with accented letters, to find\n"
+    "                      labels too small for longer languages\n"
+    "  --server URL        base address of every web service (resource server, version and time\n"
+    "                      services); the embedded content server is then not started\n"
+    "  --allow-http HOST   let plain http:// reach HOST too (developers; loopback always may)\n"
     "  --ads MODE          the desktop ad service: house (default; our own ads), instant (every ad\n"
     "                      ready and every video finished at once) or off (no ad is ever ready)\n"
     "  --ad-hooks          (--app) F9 asks for the banner, F10 for a rewarded video, for scripted runs\n"
@@ -133,6 +147,8 @@ int main(int argc, char** argv) {
     enum class Mode { Edit, Demo, UiSample, App } mode = Mode::Edit;
     std::optional<std::filesystem::path> editModels;
     std::string inputScript;
+    std::string dialogTemplate;   // --dialog: opened over the app's first screen
+    std::string serverBase;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -190,6 +206,21 @@ int main(int argc, char** argv) {
             mode = Mode::Demo;
         } else if (a == "--ui-sample") {
             mode = Mode::UiSample;
+        } else if (a == "--dialog") {
+            const char* v = value();
+            if (!v || !*v) return Fail("--dialog needs a dialog template, e.g. Dialogs/Language/LanguageDialog");
+            dialogTemplate = v;
+        } else if (a == "--pseudo-texts") {
+            Localization::SetPseudoTexts(true);
+        } else if (a == "--server") {
+            const char* v = value();
+            if (!v || !(std::string_view(v).starts_with("https://") || std::string_view(v).starts_with("http://")))
+                return Fail("--server needs an http:// or https:// address");
+            serverBase = v;
+        } else if (a == "--allow-http") {
+            const char* v = value();
+            if (!v || !*v) return Fail("--allow-http needs a host name or address");
+            HttpPolicy::AllowPlainHttp(v);
         } else if (a == "--ads") {
             const char* v = value();
             const auto adMode = v ? ParseHouseAdMode(v) : std::nullopt;
@@ -206,7 +237,14 @@ int main(int argc, char** argv) {
         }
     }
     if (!screenshot.empty() && frames < 1) return Fail("--screenshot needs --frames N (the frame to capture)");
+    if (!serverBase.empty()) {
+        std::string why;
+        if (!HttpPolicy::Allows(serverBase, false, {}, why)) return Fail("--server " + serverBase + ": " + why);
+        ServerAddresses::SetAll(serverBase);
+    }
     Paths::Resolve(paths);
+    if (!dialogTemplate.empty() && (mode != Mode::App || !Resources::Exists(dialogTemplate, ResourceKind::Template)))
+        return Fail(mode != Mode::App ? "--dialog needs --app" : "no dialog template " + dialogTemplate);
     if (mode == Mode::Edit && !paths.dataDir) {
         // The developer scene keeps every model under record 0; its files stay
         // apart from a player's progress.
@@ -283,6 +321,7 @@ int main(int argc, char** argv) {
     RegisterUiComponents();
     RegisterUIAnimationComponents();
     RegisterSceneScripts();
+    RegisterLocalizationScripts();
     RegisterCoreComponents();
     GameSound::PlayOnButtonTaps();
     // The app shell: layers, dialogs and the root.
@@ -328,6 +367,12 @@ int main(int argc, char** argv) {
     run.beforeFrame = [&] {
         if (window && !window->PumpEvents()) return false;
         if (fixedStep) fixedRealtime.Advance(1.0 / 60.0);
+        // Once the first screen is up, the dialog asked for goes over it.
+        if (LayerManager* manager = LayerManager::sInstance;
+            !dialogTemplate.empty() && manager != nullptr && manager->GetCurrentLayer() != nullptr) {
+            if (!Dialog::AddDialog(*manager, dialogTemplate, false)) Log::Warning("Kubrin", "could not open " + dialogTemplate);
+            dialogTemplate.clear();
+        }
         return true;
     };
     run.afterFrame = [&](std::int64_t framesRun) {

@@ -111,12 +111,15 @@ void HouseAdScreens::HideFullScreen() { Remove(mCard); }
 void HouseAdScreens::ShowVideo(const HouseAdContent& content, int32_t) {
     Remove(mVideo);
     mVideo = Make(VIDEO_TEMPLATE, content, &HouseAdService::CloseVideo);
+    mCountdown = content.countdown;
 }
 
 void HouseAdScreens::SetVideoSecondsLeft(int32_t seconds) {
     Node* video = mVideo.Get();
     if (video == nullptr) return;
-    SetText(*video, "countdown", "Reward in " + std::to_string(seconds) + " s");
+    std::string text = mCountdown;
+    if (const size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, std::to_string(seconds));
+    SetText(*video, "countdown", text);
     if (Node* bar = video->FindDescendant("progress")) {
         if (RectTransform* rect = RectTransform::Of(*bar)) {
             const float done = 1.0f - float(seconds) / float(HouseAdService::VIDEO_MS / 1000);

@@ -5,6 +5,7 @@
 // video with its count-down. Their close buttons answer the service.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/scene/Object.h"
 #include "host/HouseAdService.h"
@@ -45,6 +46,7 @@ private:
     Engine& mEngine;
     HouseAdService& mService;
     Ref<Node> mBanner, mCard, mVideo;
+    std::string mCountdown;   // the shown video's count-down pattern
 };
 
 }  // namespace kubrin

@@ -42,6 +42,7 @@ std::optional<HouseAdMode> ParseHouseAdMode(std::string_view text);
 struct HouseAdContent {
     std::filesystem::path picture;   // PNG or JPEG file; empty: none
     std::string title;               // the model's name ("Fox")
+    std::string countdown = "Reward in {0} s";   // a video's count-down, {0} the seconds left
 };
 
 // What the player sees of the ads. The service calls it; its close buttons

@@ -1,6 +1,18 @@
 #include "net/TimeUtil.h"
 
+#include <charconv>
+
 namespace kubrin {
+
+std::optional<int64_t> TimeUtil::ParseServiceTime(std::string_view answer) {
+    if (answer.size() <= 2) return std::nullopt;
+    const std::string_view number = answer.substr(2);
+    if (number.front() < '0' || number.front() > '9') return std::nullopt;   // no sign ("-0" is no stamp)
+    int64_t ms = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), ms);
+    if (ec != std::errc() || end != number.data() + number.size() || ms < 0) return std::nullopt;
+    return ms;
+}
 
 int64_t TimeUtil::GetCurrentTimeStamp() {
     return (DateTime::UtcNow().Ticks() - DateTime::UnixEpochTicks) / DateTime::TicksPerMillisecond;

@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "ui/LinkImageText.h"
+#include "ui/SizeAdapters.h"
 
 namespace kubrin {
 
@@ -145,6 +146,8 @@ void RegisterSceneScripts() {
     ComponentRegistry::Register<SimpleSwitch>("SimpleSwitch");
     ComponentRegistry::Register<MaskProgressBar>("MaskProgressBar");
     ComponentRegistry::Register<LinkImageText>("LinkImageText");
+    ComponentRegistry::Register<TextSizeAdapter>("TextSizeAdapter");
+    ComponentRegistry::Register<ImageSizeAdapter>("ImageSizeAdapter");
 }
 
 }  // namespace kubrin

@@ -3,7 +3,9 @@
 //
 //   RegisterSceneScripts();      once at start-up: "UIDepth", "TagData", "SpriteGroup",
 //                                "TextHolder", "PressImageController", "RectTransformListener",
-//                                "SimpleSwitch", "MaskProgressBar", "LinkImageText"
+//                                "SimpleSwitch", "MaskProgressBar", "LinkImageText",
+//                                "TextSizeAdapter", "ImageSizeAdapter" (the localisation
+//                                scripts: RegisterLocalizationScripts, ui/shell/LocalizationUI.h)
 //
 //   UIDepth               drawing order of a subtree relative to its layer's order
 //   TagData               a data slot for a node

@@ -20,6 +20,7 @@
 #include "engine/ui/Text.h"
 #include "ui/ResourceManager.h"
 #include "ui/SceneScripts.h"
+#include "ui/SizeAdapters.h"
 
 namespace kubrin {
 
@@ -32,6 +33,7 @@ Node* SceneUtil::FindChild(Node* root, std::string_view name) {
 void SceneUtil::SetText(Node* node, const std::string& text) {
     if (node == nullptr) return;
     if (Text* t = node->GetComponent<Text>()) t->SetText(text);
+    if (TextSizeAdapter* adapter = node->GetComponent<TextSizeAdapter>()) adapter->UpdateTextSize();
 }
 
 void SceneUtil::SetFullScreenBackground(Node* background, const Camera* camera) { FitBackdrop(background, camera); }

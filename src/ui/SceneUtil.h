@@ -4,7 +4,7 @@
 //
 //   SceneUtil::FindChild(root, "bg")                     depth-first, pre-order, the root included
 //   SceneUtil::FindChildTransform(root, "Infos")         the same (a node is its own transform here)
-//   SceneUtil::SetText(node, "12")                       the node's Text
+//   SceneUtil::SetText(node, "12")                       the node's Text (and its TextSizeAdapter)
 //   SceneUtil::SetFullScreenBackground(bg, camera)       the background spans the view's width, top aligned
 //   SceneUtil::RemovePostfixCloneOfName(node)            "Quit(Clone)" -> "Quit"
 //
@@ -38,7 +38,8 @@ public:
     static Node* FindChild(Node* root, std::string_view name);
     static Node* FindChildTransform(Node* root, std::string_view name) { return FindChild(root, name); }
 
-    // Sets the text of the node's Text; nothing without a node or a Text.
+    // Sets the text of the node's Text, then sizes its TextSizeAdapter when it
+    // has one; nothing without a node or a Text.
     static void SetText(Node* node, const std::string& text);
 
     // Scales and places the background (a unit quad whose renderer carries

@@ -10,17 +10,24 @@
 #include "core/GameSound.h"
 #include "core/TrackballHarness.h"
 #include "game/records/RecordTestUtil.h"
-#include "host/HostTestDir.h"
+#include "engine/platform/Paths.h"
 #include "engine/platform/Screen.h"
+#include "engine/runtime/Singletons.h"
+#include "host/HostTestDir.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
+#include "player/GameData.h"
+#include "player/KeyDef.h"
 #include "player/SwitchSettings.h"
 #include "ui/SceneScripts.h"
 #include "ui/SceneUtil.h"
 #include "ui/UIAnimation.h"
+#include "ui/shell/LocalizationUI.h"
 
 using namespace kubrin;
 
@@ -31,6 +38,8 @@ bool Overlap(const Rect& a, const Rect& b) {
 }
 
 TEST(UiSampleTest, EveryWindowSizeKeepsTheControlsInsideAndApart) {
+    kubrin::testing::TestDir dir;   // the language is read from the player's settings
+    Paths::Set(dir.Path(), dir.Path() / "cache");
     struct Size {
         int width, height;
     };
@@ -70,6 +79,7 @@ TEST(UiSampleTest, EveryWindowSizeKeepsTheControlsInsideAndApart) {
             << "the background covers the window: " << bg.x << "," << bg.y << " " << bg.width << "x" << bg.height;
     }
     Screen::Reset();
+    Singletons::ResetAll();
 }
 
 // The sample's "+" tapped through the real input path: the button presses in
@@ -150,3 +160,35 @@ TEST(UiSampleScriptsTest, EachPressScriptTapsPlusInItsShape) {
 }
 
 }  // namespace
+
+// The tabs are a language picker: the current language's tab is on at the
+// start, and turning another on changes every label at once and stores it.
+TEST(UiSampleTest, TheTabsPickTheInterfaceLanguage) {
+    kubrin::testing::TestDir dir;
+    Paths::Set(dir.Path(), dir.Path() / "cache");
+    Log::Capture quiet;
+    Screen::Reset();
+    RegisterUiComponents();
+    RegisterSceneScripts();
+    RegisterLocalizationScripts();
+    GameData::GetInstance().SetString(KeyDef::GD_LOCALIZATION_LOCAL_LANGUAGE, "ja");
+    {
+        test::FrameHarness frames;
+        UiSystem::Instance().Connect(frames.GetEngine());
+        ASSERT_TRUE(demo::CreateUiSample(frames.GetEngine()));
+        frames.Steps(2);
+        auto toggle = [&](int i) {
+            return frames.GetScene().Find("/UiSample(Clone)/Tabs/tab_" + std::to_string(i), true)->GetComponent<Toggle>();
+        };
+        Text* title = frames.GetScene().Find("/UiSample(Clone)/Head/Title", true)->GetComponent<Text>();
+        EXPECT_TRUE(toggle(1)->IsOn());
+        EXPECT_FALSE(toggle(0)->IsOn());
+        EXPECT_EQ(title->GetText(), "UIサンプル");
+
+        toggle(3)->SetIsOn(true);
+        EXPECT_EQ(title->GetText(), "Amostra de UI");
+        EXPECT_FALSE(toggle(1)->IsOn());
+        EXPECT_EQ(GameData::GetInstance().GetString(KeyDef::GD_LOCALIZATION_LOCAL_LANGUAGE), "pt-BR");
+    }
+    Singletons::ResetAll();
+}

@@ -21,7 +21,9 @@
 //
 // Shipped: Font/Default (Noto Sans + Noto Sans CJK JP: English, Portuguese,
 // Japanese, Hangul), Font/Korean (Noto Sans + Noto Sans CJK KR: Korean forms
-// of Hanja), and their Bold twins. The faces come from Debian's fonts-noto-core
+// of Hanja), Font/Japanese (the faces of Default, named for the Japanese
+// texts, so that they keep Japanese forms after a Korean text), and their Bold
+// twins. The faces come from Debian's fonts-noto-core
 // and fonts-noto-cjk through fontconfig; the CJK collections (about 20 MB each)
 // are not copied into data/.
 //

@@ -314,7 +314,8 @@ float LineWidth(const std::vector<Item>& items, int begin, int end) {
     return width;
 }
 
-std::vector<LineRange> BreakLines(const std::vector<Item>& items, float maxWidth, bool wrap) {
+// `brokeWord` (optional) is set when a word wider than the line had to be cut.
+std::vector<LineRange> BreakLines(const std::vector<Item>& items, float maxWidth, bool wrap, bool* brokeWord = nullptr) {
     std::vector<LineRange> lines;
     if (items.empty()) return lines;
     constexpr float kSlack = 0.01f;   // float noise must not wrap a text laid out at its own width
@@ -351,6 +352,7 @@ std::vector<LineRange> BreakLines(const std::vector<Item>& items, float maxWidth
             }
             // What is left still does not fit and has no break: break the word.
             if (i > start && width + w > maxWidth + kSlack) {
+                if (brokeWord) *brokeWord = true;
                 close(i);
                 width = 0;
                 w = item.advance;
@@ -369,6 +371,7 @@ struct Measured {
     int pixelSize = 0;
     float spacing = 0;      // pixels between baselines
     float maxWidth = 0;     // pixels, widest line
+    bool brokeWord = false; // a word wider than the line was cut
 };
 
 float BlockHeight(const Measured& m, size_t lineCount) {
@@ -389,7 +392,7 @@ Measured Measure(std::vector<Item>& items, Font& font, int fontSize, const TextS
     MeasureItems(items, font, m.pixelSize, scale * PlaceholderScale(fontSize, settings));
     m.metrics = font.GetLineMetrics(m.pixelSize);
     m.spacing = m.metrics.lineHeight * settings.lineSpacing;
-    m.lines = BreakLines(items, settings.extents.x * scale, wrap);
+    m.lines = BreakLines(items, settings.extents.x * scale, wrap, &m.brokeWord);
     for (const LineRange& line : m.lines) m.maxWidth = std::max(m.maxWidth, line.width);
     return m;
 }
@@ -406,7 +409,9 @@ int BestFitSize(std::vector<Item>& items, Font& font, const TextSettings& settin
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
         const Measured m = Measure(items, font, mid, settings, Wraps(settings));
-        const bool fits = BlockHeight(m, m.lines.size()) <= height && (Wraps(settings) || m.maxWidth <= width);
+        // A size that has to cut a word does not fit: a smaller one keeps it whole.
+        const bool fits = BlockHeight(m, m.lines.size()) <= height && (Wraps(settings) || m.maxWidth <= width) &&
+                          !m.brokeWord;
         if (fits) {
             best = mid;
             lo = mid + 1;

@@ -74,7 +74,7 @@ struct TextSettings {
     float lineSpacing = 1.0f;              // multiple of the line height
     bool richText = true;
     // Best fit: the largest size in [min, max] at which the whole text fits the
-    // rectangle (replaces fontSize when on).
+    // rectangle without cutting a word (replaces fontSize when on).
     bool resizeTextForBestFit = false;
     int resizeTextMinSize = 10;
     int resizeTextMaxSize = 40;

@@ -9,16 +9,14 @@ namespace kubrin {
 
 // [SECTION] Mesh builder
 
-void UiMeshBuilder::SetTexture(std::shared_ptr<Texture> texture, bool alphaTexture) {
+void UiMeshBuilder::SetTexture(std::shared_ptr<Texture> texture) {
     mTexture = std::move(texture);
-    mAlphaTexture = alphaTexture;
 }
 
 UiMeshBuilder::Part& UiMeshBuilder::Current() {
-    if (mParts.empty() || mParts.back().texture != mTexture || mParts.back().alphaTexture != mAlphaTexture) {
+    if (mParts.empty() || mParts.back().texture != mTexture) {
         mParts.push_back({});
         mParts.back().texture = mTexture;
-        mParts.back().alphaTexture = mAlphaTexture;
     }
     return mParts.back();
 }

@@ -38,11 +38,11 @@ class UiMeshBuilder {
 public:
     struct Part {
         std::shared_ptr<Texture> texture;
-        bool alphaTexture = false;   // Alpha8: sample as white x coverage
         std::vector<UiVertex> vertices;
         std::vector<uint32_t> indices;
     };
-    void SetTexture(std::shared_ptr<Texture> texture, bool alphaTexture = false);
+    // An Alpha8 texture samples as white x coverage, so glyph pages need nothing of their own.
+    void SetTexture(std::shared_ptr<Texture> texture);
     // Corners counter-clockwise from the bottom-left.
     void AddQuad(const UiVertex& bl, const UiVertex& tl, const UiVertex& tr, const UiVertex& br);
     void AddQuad(const Rect& rect, const Rect& uv, const Color& color);
@@ -56,7 +56,6 @@ private:
     Part& Current();
     std::vector<Part> mParts;
     std::shared_ptr<Texture> mTexture;
-    bool mAlphaTexture = false;
 };
 
 class Graphic : public Behaviour, public ILayoutElement {

@@ -83,7 +83,7 @@ void Text::PopulateMesh(UiMeshBuilder& mesh) {
     GlyphAtlas& atlas = layout.font->Atlas();
     for (const TextQuad& q : layout.quads) {
         if (q.page < 0) continue;
-        mesh.SetTexture(atlas.PageTexture(q.page), true);
+        mesh.SetTexture(atlas.PageTexture(q.page));
         mesh.AddQuad(q.rect, Rect::MinMaxRect(q.uv.u0, q.uv.v0, q.uv.u1, q.uv.v1), q.color);
     }
 }

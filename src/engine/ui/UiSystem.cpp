@@ -176,15 +176,14 @@ struct Batch {
     Material* baseMaterial = nullptr;
     std::shared_ptr<Material> base;
     std::shared_ptr<Texture> texture;
-    bool alphaTexture = false;
     bool clipped = false;
     Rect clip;
     std::vector<Vector3> positions;
     std::vector<Color32> colors;
     std::vector<Vector2> uvs;
     std::vector<uint32_t> indices;
-    bool Same(const Material* m, const std::shared_ptr<Texture>& t, bool alpha, bool c, const Rect& r) const {
-        return m == baseMaterial && t == texture && alpha == alphaTexture && c == clipped && (!c || r == clip);
+    bool Same(const Material* m, const std::shared_ptr<Texture>& t, bool c, const Rect& r) const {
+        return m == baseMaterial && t == texture && c == clipped && (!c || r == clip);
     }
 };
 
@@ -231,13 +230,12 @@ void UiSystem::Render(Scene& scene, int screenWidth, int screenHeight) {
         for (const UiMeshBuilder::Part& part : meshes[i].Parts()) {
             if (part.vertices.empty()) continue;
             if (batches.empty() ||
-                !batches.back().Same(base.get(), part.texture, part.alphaTexture, item.clipped, item.clip)) {
+                !batches.back().Same(base.get(), part.texture, item.clipped, item.clip)) {
                 batches.push_back({});
                 Batch& b = batches.back();
                 b.baseMaterial = base.get();
                 b.base = base;
                 b.texture = part.texture;
-                b.alphaTexture = part.alphaTexture;
                 b.clipped = item.clipped;
                 b.clip = item.clip;
             }
@@ -274,7 +272,6 @@ void UiSystem::Render(Scene& scene, int screenWidth, int screenHeight) {
         Material& m = *mCache->materials[i];
         m = *b.base;
         m.SetMainTexture(b.texture ? b.texture : std::static_pointer_cast<Texture>(Graphic::WhiteTexture()));
-        m.SetVector("_TextureSampleAdd", b.alphaTexture ? Vector4(1, 1, 1, 0) : Vector4(0, 0, 0, 0));
         if (b.clipped) {
             m.EnableKeyword("UI_CLIP_RECT");
             m.SetVector("_ClipRect", Vector4(b.clip.XMin(), b.clip.YMin(), b.clip.XMax(), b.clip.YMax()));

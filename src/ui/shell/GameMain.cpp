@@ -12,6 +12,8 @@
 #include "engine/ui/RectTransform.h"
 #include "game/records/ModelRecordManager.h"
 #include "net/AppUtils.h"
+#include "net/AsyncTaskScheduler.h"
+#include "net/TimeUtil.h"
 #include "player/DataController.h"
 #include "player/GameData.h"
 #include "player/GameDataUpdater.h"
@@ -86,12 +88,12 @@ void GameMain::Awake() {
     GetEngine().GetClock().SetTargetFrameRate(kFrameRate);
     // The scene may turn the log off; a log the command line turned off stays off.
     if (!m_ShowLog) Log::SetEnabled(false);
-    // TODO(lead): AsyncTaskScheduler: tell it the app is launching, once the scheduler lands.
+    AsyncTaskScheduler::NotifyApplicationIsLaunching();
     GameDataUpdater::CheckGameDataVersionUpdate();
     InitLayers();
     // The ad manager asks the host for its ads as soon as it exists.
     AdManager::Ensure(*this);
-    // TODO(lead): TimeUtil: ask for the server time (no callback), once the server time lands.
+    TimeUtil::SetServiceTime();
 }
 
 void GameMain::Start() {
@@ -112,7 +114,7 @@ void GameMain::Update() {
 }
 
 void GameMain::OnDestroy() {
-    // TODO(lead): AsyncTaskScheduler: tell it the app is quitting, once the scheduler lands.
+    AsyncTaskScheduler::NotifyApplicationIsQuitting();
     ModelRecordManager::Destroy();
     DataController::Destory();
     LayerManager::OnDestroy();

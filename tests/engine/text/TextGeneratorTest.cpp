@@ -283,6 +283,23 @@ TEST_F(TextGeneratorTest, BestFitPicksTheLargestSizeThatFits) {
     EXPECT_GT(TextGenerator::PreferredHeight(text, fixed), 120.5f);
 }
 
+// A tall box would take a long word at a large size cut over two lines; best
+// fit keeps words whole and shrinks instead (unless even the smallest size cuts).
+TEST_F(TextGeneratorTest, BestFitShrinksRatherThanCutAWord) {
+    settings.extents = Vector2(200, 200);
+    settings.resizeTextForBestFit = true;
+    settings.resizeTextMinSize = 8;
+    settings.resizeTextMaxSize = 60;
+    const TextLayout word = TextGenerator::Generate("Configurações", settings);
+    ASSERT_EQ(word.lines.size(), 1u);
+    EXPECT_LE(word.lines[0].width, 200.5f);
+    const TextLayout words = TextGenerator::Generate("Sua privacidade", settings);
+    EXPECT_EQ(words.lines.size(), 2u) << "between words a line still breaks";
+    EXPECT_GT(words.fontSize, word.fontSize);
+    settings.resizeTextMinSize = settings.resizeTextMaxSize = 60;
+    EXPECT_GT(TextGenerator::Generate("Configurações", settings).lines.size(), 1u) << "no smaller size to go to";
+}
+
 TEST_F(TextGeneratorTest, QuadTagReservesAPlaceholder) {
     settings.alignment = TextAnchor::UpperLeft;
     const std::string text = "A<quad name=coin size=30 width=1.5 />B";

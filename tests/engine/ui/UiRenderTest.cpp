@@ -5,6 +5,7 @@
 #include "engine/HeadlessWindow.h"
 
 #include <set>
+#include <utility>
 #include <string>
 
 #include "engine/TextTestUtil.h"
@@ -24,13 +25,35 @@
 namespace kubrin {
 namespace {
 
+// The sample's template shows English; the app's sheets give it the other
+// languages. Here a few of its labels get Japanese and Korean texts directly.
+void MixLanguages(Node& sample) {
+    const std::pair<const char*, const char*> labels[] = {
+        {"List/Viewport/Content/button_item0/Label", "Daily reward"},
+        {"List/Viewport/Content/button_item1/Label", "毎日のごほうび"},
+        {"List/Viewport/Content/button_item2/Label", "일일 보상"},
+        {"List/Viewport/Content/button_item3/Label", "Free hints"},
+        {"List/Viewport/Content/button_item4/Label", "ヒントを使う"},
+        {"Tabs/tab_1/Label", "日本語"},
+        {"Tabs/tab_2/Label", "한국어"},
+        {"Bottom/button_continue/Label", "Continue · 続ける · 계속"},
+    };
+    for (const auto& [path, text] : labels) {
+        Node* node = sample.Find(path);
+        ASSERT_NE(node, nullptr) << path;
+        node->GetComponent<Text>()->SetText(text);
+    }
+}
+
 // Every character of every label of the sample has a real glyph in its font's chain.
 TEST(UiRenderTest, SampleScreenLabelsHaveRealGlyphs) {
     if (!test::LoadFontOrNull("Font/DefaultBold")) GTEST_SKIP() << test::kFontSkipMessage;
     Engine engine;
     RegisterUiComponents();
+    Log::Capture quiet;   // the app's scene scripts are not registered here
     Node* sample = NodeTemplate::Load("Dev/UiSample")->Instantiate(engine.GetScene());
     ASSERT_NE(sample, nullptr);
+    MixLanguages(*sample);
     int characters = 0;
     for (Text* t : sample->GetComponentsInChildren<Text>(true)) {
         const std::string shown = TextGenerator::StripRichText(t->GetText());
@@ -57,8 +80,10 @@ TEST(UiRenderTest, SampleScreenLabelsPutInkOnScreen) {
     camera->SetClearFlags(CameraClearFlags::SolidColor);
     camera->SetBackgroundColor(Color::Black());
     RegisterUiComponents();
+    Log::Capture quiet;
     Node* sample = NodeTemplate::Load("Dev/UiSample")->Instantiate(engine.GetScene());
     ASSERT_NE(sample, nullptr);
+    MixLanguages(*sample);
     engine.StepFrames(3, 1.0f / 60.0f);
     EXPECT_GT(UiSystem::Instance().DrawCallsLastFrame(), 0);
 
@@ -92,6 +117,49 @@ TEST(UiRenderTest, SampleScreenLabelsPutInkOnScreen) {
     const Rect viewport = RectTransform::Of(*sample->Find("List/Viewport"))->ScreenRect();
     const Rect below(viewport.x + 100, viewport.y - 6, 100, 5);   // the list card's bottom margin
     EXPECT_EQ(whiteInk(below), below.width * below.height);         // white card, no coloured row
+}
+
+// A label's solid strokes come out in exactly the colour it was given: the glyph
+// pages are coverage only, so the colour channels must not add anything on top.
+TEST(UiRenderTest, TextInkIsItsGivenColour) {
+    std::string error;
+    std::unique_ptr<Window> window = test::CreateHeadlessWindow(360, 640, error);
+    if (!window) GTEST_SKIP() << "no headless EGL device: " << error;
+    if (!test::LoadFontOrNull("Font/DefaultBold")) GTEST_SKIP() << test::kFontSkipMessage;
+
+    Engine engine;
+    RenderPipeline::Attach(engine);
+    UiSystem::Instance().Connect(engine);
+    auto* camera = engine.GetScene().CreateNode("Camera")->AddComponent<Camera>();
+    camera->SetClearFlags(CameraClearFlags::SolidColor);
+    camera->SetBackgroundColor(Color::White());
+    RegisterUiComponents();
+    const struct { const char* hex; uint8_t r, g, b; } inks[] = {
+        {"#140C30FF", 0x14, 0x0C, 0x30}, {"#3A3360FF", 0x3A, 0x33, 0x60}, {"#6C4FF6FF", 0x6C, 0x4F, 0xF6}};
+    for (const auto& ink : inks) {
+        SCOPED_TRACE(ink.hex);
+        const std::string json = std::string(R"({"name": "Ink", "components": [{"component": "Canvas"}],
+            "children": [{"name": "Label", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1]},
+            "components": [{"component": "Text", "text": "IIII", "font": "Font/DefaultBold",
+            "fontSize": 400, "alignment": "MiddleCenter", "color": ")") + ink.hex + R"("}]}]})";
+        Node* node = NodeTemplate::Parse("Ink", json)->Instantiate(engine.GetScene());
+        ASSERT_NE(node, nullptr);
+        engine.StepFrames(2, 1.0f / 60.0f);
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        ASSERT_TRUE(window->ReadPixels(rgba, w, h));
+        // The darkest pixel lies inside a stroke, where coverage is full.
+        int darkest = 0, sum = 1 << 30;
+        for (int i = 0; i < w * h; ++i) {
+            const int s = rgba[i * 4] + rgba[i * 4 + 1] + rgba[i * 4 + 2];
+            if (s < sum) sum = s, darkest = i;
+        }
+        const uint8_t* p = &rgba[size_t(darkest) * 4];
+        EXPECT_NEAR(p[0], ink.r, 2);
+        EXPECT_NEAR(p[1], ink.g, 2);
+        EXPECT_NEAR(p[2], ink.b, 2);
+        DestroyImmediate(node);
+    }
 }
 
 }  // namespace
