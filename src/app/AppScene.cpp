@@ -75,7 +75,10 @@ protected:
 
 bool AppScene::Open(Engine& engine, DesktopHost* host, std::string& error, const AppSceneHooks& hooks) {
     Scene& scene = engine.GetScene();
-    if (host) GiveAdsTheirArt(*host);
+    if (host) {
+        GiveAdsTheirArt(*host);
+        host->Ads().Begin();
+    }
     try {
         NodeTemplate::LoadScene(scene, SCENE_PATH);
     } catch (const std::exception& e) {

@@ -26,7 +26,9 @@ std::optional<HouseAdMode> ParseHouseAdMode(std::string_view text) {
 }
 
 HouseAdService::HouseAdService(HouseAdMode mode, Clock clock, AppSink sink)
-    : mMode(mode), mClock(std::move(clock)), mSink(std::move(sink)) {
+    : mMode(mode), mClock(std::move(clock)), mSink(std::move(sink)) {}
+
+void HouseAdService::Begin() {
     if (mMode == HouseAdMode::Off) return;
     // A phone's service fetches these while the app starts; nobody asks for them.
     StartLoad(START_GAME_FULL_SCREEN, mMode == HouseAdMode::Instant ? 0 : START_GAME_LOAD_MS);

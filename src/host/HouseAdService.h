@@ -19,8 +19,9 @@
 // every load at once and plays every video to its finish at once; Off never
 // has an ad ready (a video asked for is an error at once).
 //
-// The start-game ad loads by itself, before the game's first frame, as a
-// phone's service fetches it while the app starts. A full-screen ad or a
+// The start-game ad and a first video load by themselves once the app has
+// opened (Begin), the start-game ad by the game's first frame, as a phone's
+// service fetches them while the app starts. A full-screen ad or a
 // video pauses the game beneath it (the app's pause and resume messages) and
 // answers when the player closes it; the view supplies the close buttons.
 #include <cstdint>
@@ -83,6 +84,8 @@ public:
     using PauseHook = std::function<void(bool paused)>;
 
     HouseAdService(HouseAdMode mode, Clock clock, AppSink sink);
+    // The app that answers ads has opened: the loads nobody asks for start.
+    void Begin();
 
     HouseAdMode Mode() const { return mMode; }
     void SetClock(Clock clock) { mClock = std::move(clock); }

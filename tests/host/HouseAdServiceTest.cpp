@@ -47,6 +47,7 @@ protected:
             return HouseAdContent{{}, serial % 2 ? "Owl" : "Fox"};
         });
         service->SetPauseHook([this](bool paused) { lines.push_back(paused ? "pause" : "resume"); });
+        service->Begin();
         return *service;
     }
     // Moves the clock and runs the frame boundary; what it produced.
