@@ -1,5 +1,6 @@
 #include "host/HouseAdScreens.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <fstream>
@@ -120,11 +121,17 @@ void HouseAdScreens::SetVideoSecondsLeft(int32_t seconds) {
     std::string text = mCountdown;
     if (const size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, std::to_string(seconds));
     SetText(*video, "countdown", text);
-    if (Node* bar = video->FindDescendant("progress")) {
-        if (RectTransform* rect = RectTransform::Of(*bar)) {
-            const float done = 1.0f - float(seconds) / float(HouseAdService::VIDEO_MS / 1000);
-            rect->SetAnchorMax({done, 1.0f});
-        }
+}
+
+void HouseAdScreens::StepVideo(float done) {
+    Node* video = mVideo.Get();
+    if (video == nullptr) return;
+    if (RectTransform* bar = RectTransform::Of(video->FindDescendant("progress")))
+        bar->SetAnchorMax({std::clamp(done, 0.0f, 1.0f), 1.0f});
+    // The picture has a ground of its own: it comes closer, still within its frame.
+    if (Node* picture = video->FindDescendant("picture")) {
+        const float zoom = 1.0f + 0.1f * std::clamp(done, 0.0f, 1.0f);
+        picture->SetLocalScale(Vector3(zoom, zoom, 1.0f));
     }
 }
 

@@ -32,6 +32,7 @@ public:
     void HideFullScreen() override;
     void ShowVideo(const HouseAdContent& content, int32_t entrance) override;
     void SetVideoSecondsLeft(int32_t seconds) override;
+    void StepVideo(float done) override;   // the progress bar fills; the model comes closer
     void HideVideo() override;
 
     Node* Banner() const { return mBanner.Get(); }

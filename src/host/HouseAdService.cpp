@@ -200,9 +200,12 @@ void HouseAdService::Update() {
     if (mVideoPlaying) {
         if (now - mVideoSince >= VIDEO_MS) {
             EndVideo(true);
-        } else if (const int32_t seconds = VideoSecondsLeft(); seconds != mShownSeconds) {
-            mShownSeconds = seconds;
-            if (mView) mView->SetVideoSecondsLeft(seconds);
+        } else {
+            if (const int32_t seconds = VideoSecondsLeft(); seconds != mShownSeconds) {
+                mShownSeconds = seconds;
+                if (mView) mView->SetVideoSecondsLeft(seconds);
+            }
+            if (mView) mView->StepVideo(float(now - mVideoSince) / float(VIDEO_MS));
         }
     }
 }

@@ -59,6 +59,7 @@ public:
     virtual void HideFullScreen() = 0;
     virtual void ShowVideo(const HouseAdContent& content, int32_t entrance) = 0;
     virtual void SetVideoSecondsLeft(int32_t seconds) = 0;   // the count-down, whole seconds rounded up
+    virtual void StepVideo(float done) {}                     // each frame boundary: 0 at the start, 1 at the end
     virtual void HideVideo() = 0;
 };
 

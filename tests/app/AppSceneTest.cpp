@@ -5,6 +5,10 @@
 // the start-game card when there is one.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "app/AppScene.h"
 #include "core/TrackballHarness.h"
 #include "engine/platform/Paths.h"
@@ -19,6 +23,7 @@
 #include "ui/LayerFields.h"
 #include "ui/SceneScripts.h"
 #include "ui/UIAnimation.h"
+#include "ui/shell/AdManager.h"
 #include "ui/shell/GameMain.h"
 
 using namespace kubrin;
@@ -30,29 +35,46 @@ struct SplashCase {
     int splashFrames;   // frames at 60 per second until the splash goes
 };
 
+// The app as main() opens it, with the desktop host and its ads.
+class AppRun {
+public:
+    explicit AppRun(HouseAdMode ads) {
+        Paths::Set(dir.Path(), dir.Path() / "cache");
+        Screen::SetSize(540, 960);
+        RegisterUiComponents();
+        RegisterUIAnimationComponents();
+        RegisterSceneScripts();
+        RegisterLayerComponents();
+        RegisterGameMain();
+        DesktopHostSettings settings;
+        settings.dataDir = dir.Path();
+        settings.openCommand = std::vector<std::string>{};
+        settings.ads = ads;
+        host = std::make_unique<DesktopHost>(settings);
+        host->AttachEngine(frames.GetEngine());
+        AppUtils::SetHost(host.get());
+        UiSystem::Instance().Connect(frames.GetEngine());
+    }
+    ~AppRun() {
+        host->DetachEngine();
+        AppUtils::SetHost(nullptr);
+        Screen::Reset();
+    }
+
+    Log::Capture log;
+    kubrin::testing::TestDir dir;
+    test::FrameHarness frames;
+    std::unique_ptr<DesktopHost> host;
+};
+
 class AppSceneTest : public ::testing::TestWithParam<SplashCase> {};
 
 TEST_P(AppSceneTest, TheSplashCoversTheFirstFramesThenTheHomeLayerShows) {
     const SplashCase& c = GetParam();
-    Log::Capture quiet;
-    kubrin::testing::TestDir dir;
-    Paths::Set(dir.Path(), dir.Path() / "cache");
-    Screen::SetSize(540, 960);
-    RegisterUiComponents();
-    RegisterUIAnimationComponents();
-    RegisterSceneScripts();
-    RegisterLayerComponents();
-    RegisterGameMain();
-    test::FrameHarness frames;
-    DesktopHostSettings settings;
-    settings.dataDir = dir.Path();
-    settings.openCommand = std::vector<std::string>{};
-    settings.ads = c.ads;
-    DesktopHost host(settings);
-    host.AttachEngine(frames.GetEngine());
-    AppUtils::SetHost(&host);
-    UiSystem::Instance().Connect(frames.GetEngine());
-
+    AppRun app(c.ads);
+    Log::Capture& quiet = app.log;
+    test::FrameHarness& frames = app.frames;
+    DesktopHost& host = *app.host;
     std::string error;
     ASSERT_TRUE(AppScene::Open(frames.GetEngine(), &host, error)) << error;
     Scene& scene = frames.GetScene();
@@ -87,10 +109,35 @@ TEST_P(AppSceneTest, TheSplashCoversTheFirstFramesThenTheHomeLayerShows) {
         EXPECT_EQ(scene.Find("/HouseCard(Clone)", true), nullptr);
         EXPECT_FALSE(root->IsAppPausing());
     }
+}
 
-    host.DetachEngine();
-    AppUtils::SetHost(nullptr);
-    Screen::Reset();
+// A rewarded house video asked for as the hint button does: watched to its
+// end it grants the reward once; closed early it grants nothing.
+TEST(AppSceneVideoTest, AHouseVideoRewardsOnlyWhenWatchedToTheEnd) {
+    for (const bool closeEarly : {false, true}) {
+        SCOPED_TRACE(closeEarly ? "closed early" : "watched to the end");
+        AppRun app(HouseAdMode::House);
+        std::string error;
+        ASSERT_TRUE(AppScene::Open(app.frames.GetEngine(), app.host.get(), error)) << error;
+        app.frames.Steps(4 * 60);   // past the start-game card's close button and the video's load
+        HouseAdService& ads = app.host->Ads();
+        ads.CloseFullScreen();
+        ASSERT_TRUE(ads.IsVideoReady());
+        app.frames.Step();
+        int granted = 0;
+        EXPECT_TRUE(AdManager::WatchVideo(REWARD_VIDEO_ENTRANCE::GAME_HINT, [&granted] { ++granted; }));
+        app.frames.Steps(2);
+        ASSERT_TRUE(ads.IsVideoPlaying());
+        EXPECT_NE(app.frames.GetScene().Find("/HouseVideo(Clone)"), nullptr);
+        EXPECT_TRUE(LayerManager::sInstance->IsAppPausing()) << "the game waits beneath the video";
+        app.frames.Steps(5 * 60);
+        if (closeEarly) ads.CloseVideo();
+        app.frames.Steps(11 * 60);
+        EXPECT_FALSE(ads.IsVideoPlaying());
+        EXPECT_EQ(granted, closeEarly ? 0 : 1);
+        EXPECT_EQ(app.frames.GetScene().Find("/HouseVideo(Clone)", true), nullptr);
+        EXPECT_FALSE(LayerManager::sInstance->IsAppPausing());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ads, AppSceneTest,
