@@ -13,6 +13,7 @@
 
 #include "app/AppScene.h"
 #include "app/DemoScene.h"
+#include "app/EmbeddedContent.h"
 #include "app/EditScene.h"
 #include "app/UiSample.h"
 #include "core/CoreComponents.h"
@@ -72,6 +73,8 @@ constexpr const char* kHelp =
     "  --lang CODE         language the host reports, e.g. pt (default: from LC_ALL / LC_MESSAGES / LANG)\n"
     "  --country CODE      country the host reports, e.g. BR (default: from the locale)\n"
     "  --open-with PROG    program that opens shared pictures and links (default: xdg-open)\n"
+    "  --content-dir DIR   catalog the embedded content server serves (default: content/served\n"
+    "                      beside the data/ folder)\n"
     "  --dialog TEMPLATE   with --app: open a dialog over the first screen, e.g.\n"
     "                      Dialogs/Language/LanguageDialog (for screenshots)\n"
     "  --pseudo-texts      stretch every English text by 40 % with accented letters, to find\n"
@@ -147,6 +150,7 @@ int main(int argc, char** argv) {
     enum class Mode { Edit, Demo, UiSample, App } mode = Mode::Edit;
     std::optional<std::filesystem::path> editModels;
     std::string inputScript;
+    std::filesystem::path contentDir;   // empty: DefaultContentDir()
     std::string dialogTemplate;   // --dialog: opened over the app's first screen
     std::string serverBase;
     for (int i = 1; i < argc; ++i) {
@@ -197,6 +201,10 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v || !*v) return Fail("--input-script needs a file");
             inputScript = v;
+        } else if (a == "--content-dir") {
+            const char* v = value();
+            if (!v || !*v) return Fail("--content-dir needs a directory");
+            contentDir = v;
         } else if (a == "--edit") {
             mode = Mode::Edit;
             if (i + 1 < argc && argv[i + 1][0] != '-') editModels = std::filesystem::path(argv[++i]);
@@ -277,6 +285,12 @@ int main(int argc, char** argv) {
                      Paths::PersistentDataPath().c_str(), e.what());
         return 1;
     }
+
+    // [content server] The app gets the embedded catalog server unless server
+    // addresses are configured; it stops when main returns, after the engine.
+    const EmbeddedContentServer contentServer(mode == Mode::App,
+                                              contentDir.empty() ? DefaultContentDir() : contentDir,
+                                              Paths::PersistentDataPath());
 
     std::string error;
     std::unique_ptr<Window> window = Window::Create(windowOptions, &error);
