@@ -16,6 +16,7 @@
 #include "app/EmbeddedContent.h"
 #include "app/EditScene.h"
 #include "app/UiSample.h"
+#include "catalog/ThumbDisplayer.h"
 #include "core/CoreComponents.h"
 #include "core/GameSound.h"
 #include "engine/audio/Audio.h"
@@ -341,6 +342,8 @@ int main(int argc, char** argv) {
     // The app shell: layers, dialogs and the root.
     RegisterLayerComponents();
     RegisterGameMain();
+    // The catalog's scripts (thumbnails) for the screens' templates.
+    RegisterCatalogScripts();
 
     if (window) {
         window->SetPauseListener([&host](bool paused) { paused ? host.OnAppPause() : host.OnAppResume(); });
