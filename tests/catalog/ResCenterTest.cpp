@@ -178,14 +178,19 @@ TEST_F(ResCenterTest, ACatalogModelsBundleDownloadsChecksOutAndGivesItsThumbnail
     EXPECT_TRUE(BundleUtils::bundleDic().empty());
 }
 
-TEST_F(ResCenterTest, TheFavouriteListIsNotAnsweredWhenTheRequestFails) {
+TEST_F(ResCenterTest, FailedUpdateAndFavouriteListRequestsGiveNoneOrNoAnswer) {
     ServerAddresses::SetAll(::test::LoopbackServer::RefusedUrl(""));
-    AsyncHttpRequest::SetRequestTimeout(1000);
-    bool called = false;
-    ResCenter::Instance()->GetCollectedList([&](const auto&) { called = true; });
+    ResCenter* center = ResCenter::Instance();
+    std::optional<std::shared_ptr<ResModuleData>> update;
+    center->GetUpdateModelInfo([&](std::shared_ptr<ResModuleData> module) { update = module; });
+    bool listed = false;
+    center->GetCollectedList([&](const auto&) { listed = true; });
+    ASSERT_TRUE(Until(update));
+    EXPECT_EQ(*update, nullptr) << "an empty result, no dialog";
     ASSERT_TRUE(FramesUntil([&] { return log.Contains("request failure : http code = -1"); }));
     Frames(3, 1.0f / 60.0f);
-    EXPECT_FALSE(called);
+    EXPECT_FALSE(listed) << "the favourite list's action is not called";
+    EXPECT_FALSE(log.Contains("network error dialog")) << "neither asks for the dialog";
 }
 
 // [SECTION] Failures on the main scene
