@@ -14,8 +14,7 @@ void LayerMain::Awake() {
 }
 
 void LayerMain::OnShow() {
-    // The navigation and title bars learn here which layer is in front, once
-    // the browse screens bring them.
+    if (sOnLayerShown) sOnLayerShown(GetNode().Name());
 }
 
 bool LayerMain::CanClick() {

@@ -12,6 +12,7 @@
 // describes them for subclasses). Animations are names of files under
 // "Animation/" ("" for none).
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/scene/Script.h"
@@ -36,6 +37,9 @@ public:
     bool sourceDataChanged = false;     // free for subclasses
     bool canEscape = false;             // the back key may act; true once created
     int32_t sortingOrder = 0;           // the drawing order last given by the manager
+
+    // Told the name of every layer that shows, so the bars follow the front layer.
+    static inline std::function<void(const std::string& name)> sOnLayerShown;
 
     // [SECTION] Hooks, called by the manager
     virtual void OnShow();
