@@ -17,6 +17,7 @@
 #include "app/EditScene.h"
 #include "app/UiSample.h"
 #include "catalog/ThumbDisplayer.h"
+#include "ui/browse/BrowseLayers.h"
 #include "core/CoreComponents.h"
 #include "core/GameSound.h"
 #include "engine/audio/Audio.h"
@@ -344,6 +345,8 @@ int main(int argc, char** argv) {
     RegisterGameMain();
     // The catalog's scripts (thumbnails) for the screens' templates.
     RegisterCatalogScripts();
+    // [browse] The browse screens, their bars and the model tiles.
+    RegisterBrowseScreens();
 
     if (window) {
         window->SetPauseListener([&host](bool paused) { paused ? host.OnAppPause() : host.OnAppResume(); });

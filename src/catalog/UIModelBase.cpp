@@ -83,15 +83,13 @@ void UIModelBase::RefreshState() {
     SetShown(m_LabelNew, mData->isNew && !mIsUnlocked);
 
     const bool completed = mRecord && mRecord->IsCompleted();
-    SetShown(m_Progress, mIsUnlocked);
-    if (mIsUnlocked && m_Progress && mRecord && mRecord->voxelTotal > 0) {
-        const int32_t percent = int32_t(double(mRecord->voxelFilled) / double(mRecord->voxelTotal) * 100.0);
-        if (percent != 0 && !completed) {
-            SceneUtil::SetText(m_Progress.Get(), std::to_string(percent) + "%");
-        } else {
-            SetShown(m_Progress, false);
-        }
-    }
+    // A model never opened has no voxel total yet: no percent rather than the template's text.
+    int32_t percent = 0;
+    if (mRecord && mRecord->voxelTotal > 0)
+        percent = int32_t(double(mRecord->voxelFilled) / double(mRecord->voxelTotal) * 100.0);
+    const bool showPercent = mIsUnlocked && percent != 0 && !completed;
+    SetShown(m_Progress, showPercent);
+    if (showPercent) SceneUtil::SetText(m_Progress.Get(), std::to_string(percent) + "%");
     UpdateThumbMask(!(mIsUnlocked && completed));
 }
 

@@ -25,6 +25,7 @@
 #include "ui/UIAnimation.h"
 #include "ui/shell/AdManager.h"
 #include "ui/shell/GameMain.h"
+#include "support/BrowseStandIns.h"
 
 using namespace kubrin;
 
@@ -46,6 +47,7 @@ public:
         RegisterSceneScripts();
         RegisterLayerComponents();
         RegisterGameMain();
+        kubrin::test::RegisterBrowseStandIns();
         DesktopHostSettings settings;
         settings.dataDir = dir.Path();
         settings.openCommand = std::vector<std::string>{};

@@ -38,6 +38,7 @@
 #include "ui/LayerFields.h"
 #include "ui/SceneUtil.h"
 #include "ui/shell/GameMain.h"
+#include "support/BrowseStandIns.h"
 
 using namespace kubrin;
 
@@ -124,6 +125,7 @@ protected:
                 RegisterCoreComponents();
                 RegisterLayerComponents();
                 RegisterGameMain();
+                kubrin::test::RegisterBrowseStandIns();
                 test::FrameHarness frames;
                 UiSystem::Instance().Connect(frames.GetEngine());
                 open(frames.GetEngine());

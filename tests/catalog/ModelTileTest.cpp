@@ -175,6 +175,7 @@ TEST_F(ModelTileTest, BadgesProgressAndColourFollowTheUnlockAndTheRecord) {
         {"locked for coins", 0, false, 100, 50, 0, true, false, true, false, "", true},
         {"locked for a video", 1, false, 100, 50, 0, false, true, true, false, "", true},
         {"free, untouched", 2, false, 100, 0, 0, false, false, false, false, "", true},
+        {"free, never opened (no total yet)", 2, false, 0, 0, 0, false, false, false, false, "", true},
         {"free, a third done", 2, false, 100, 33, 0, false, false, false, true, "33%", true},
         {"free, 1 of 300 truncates to nothing", 2, false, 300, 1, 0, false, false, false, false, "", true},
         {"bought and finished: colour, no percent", 0, true, 100, 100, done, false, false, false, false, "", false},

@@ -26,6 +26,7 @@
 #include "ui/UIAnimation.h"
 #include "ui/shell/GameMain.h"
 #include "ui/shell/NetworkErrorDialog.h"
+#include "support/BrowseStandIns.h"
 
 namespace kubrin::test {
 namespace {
@@ -204,6 +205,7 @@ protected:
         RegisterSceneScripts();
         RegisterLayerComponents();
         RegisterGameMain();
+        kubrin::test::RegisterBrowseStandIns();
         Screen::SetSize(540, 960);
         UiSystem::Instance().Connect(engine);
         NodeTemplate::LoadScene(scene, "Main");

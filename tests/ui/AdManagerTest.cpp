@@ -20,6 +20,7 @@
 #include "ui/LoadingDialog.h"
 #include "ui/shell/AdManager.h"
 #include "ui/shell/GameMain.h"
+#include "support/BrowseStandIns.h"
 
 namespace kubrin::test {
 namespace {
@@ -37,6 +38,7 @@ protected:
         RegisterSceneScripts();
         RegisterLayerComponents();
         RegisterGameMain();
+        kubrin::test::RegisterBrowseStandIns();
         Screen::SetSize(540, 960);
         UiSystem::Instance().Connect(engine);
         NodeTemplate::LoadScene(scene, "Main");

@@ -25,6 +25,7 @@
 #include "ui/SceneUtil.h"
 #include "ui/shell/GameMain.h"
 #include "ui/shell/NetworkErrorDialog.h"
+#include "support/BrowseStandIns.h"
 
 namespace kubrin::test {
 namespace {
@@ -42,6 +43,7 @@ protected:
         RegisterSceneScripts();
         RegisterLayerComponents();
         RegisterGameMain();
+        kubrin::test::RegisterBrowseStandIns();
         ComponentRegistry::Register<RecordingLayer>("RecordingLayer");
         Screen::SetSize(540, 960);
         UiSystem::Instance().Connect(engine);
@@ -242,7 +244,7 @@ TEST_F(GameMainTest, EveryWindowShapeKeepsTheContentOnScreenAndADialogShadesItAl
             return r.x <= 0.5f && r.y <= 0.5f && r.x + r.width >= size.width - 0.5f &&
                    r.y + r.height >= size.height - 0.5f;
         };
-        for (const char* path : {"Recommend/content", "Setting/panel", "TitleBar", "NavigationBar"}) {
+        for (const char* path : {"Recommend/Scroll View", "Setting/panel", "TitleBar", "NavigationBar"}) {
             Node* node = SceneUtil::FindChild(scene.Find("/Main/Canvas", true), path);
             if (!node) node = scene.Find(std::string("/Main/Canvas/LayerContainer/") + path, true);
             ASSERT_NE(node, nullptr) << path;

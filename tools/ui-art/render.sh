@@ -10,7 +10,13 @@ command -v rsvg-convert >/dev/null || { echo "rsvg-convert missing: apt-get inst
 mkdir -p "$OUT/Common"
 for svg in "$HERE"/*.svg; do
   name="$(basename "$svg" .svg)"
-  if [ "$name" = default ]; then dest="$OUT/default.png"; else dest="$OUT/Common/$name.png"; fi
+  # The tiles' favourite icons and the home rows' markers are looked up where the screens expect them.
+  case "$name" in
+    default) dest="$OUT/default.png" ;;
+    ic_collect_*) mkdir -p "$OUT/../Common/Sprite"; dest="$OUT/../Common/Sprite/$name.png" ;;
+    label_*) mkdir -p "$OUT/Recommend"; dest="$OUT/Recommend/$name.png" ;;
+    *) dest="$OUT/Common/$name.png" ;;
+  esac
   rsvg-convert --format png --output "$dest" "$svg"
 done
 echo "rendered $(ls "$HERE"/*.svg | wc -l) sprites into data/UIRes"

@@ -67,8 +67,13 @@ void NavigationBarItem::SetItemFocus(bool focus) {
         std::shared_ptr<Sprite> fallback = fallbackPath.empty() ? image->GetSprite() : ResourceManager::LoadSprite(fallbackPath, true);
         image->SetSprite(Localization::Instance().GetSprite(key, fallback));
     }
-    // The focused tab's label takes the accent; the others stay muted.
-    if (m_Label) SceneUtil::SetColor(m_Label.Get(), focus ? Color(0.49f, 0.34f, 0.90f, 1.0f) : Color(0.55f, 0.53f, 0.62f, 1.0f));
+    // The focused tab sits on the accent pill in white; the others are muted on the bar.
+    const Color muted(0.455f, 0.4f, 0.753f, 1.0f), white(1, 1, 1, 1);
+    if (m_Icon) {
+        SceneUtil::SetColor(m_Icon.Get(), focus ? white : muted);
+        if (m_Icon.Get() != &GetNode()) SceneUtil::SetColor(&GetNode(), focus ? Color(0.424f, 0.31f, 0.965f, 1.0f) : Color(1, 1, 1, 0));
+    }
+    if (m_Label) SceneUtil::SetColor(m_Label.Get(), focus ? white : muted);
 }
 
 void NavigationBarItem::OnClick(Node*) {
@@ -130,7 +135,10 @@ LayerManager* NavigationBarMain::Manager() const {
 
 void NavigationBarMain::Start() {
     SetItemFocus(BarItemType::RECOMMEND);
-    PushNamed(Manager(), GetLayer(BarItemType::RECOMMEND));
+    // The root may have opened the home screen already in its own first frame.
+    LayerManager* manager = Manager();
+    if (manager && !manager->IsCurrentLayer(GetLayer(BarItemType::RECOMMEND)))
+        PushNamed(manager, GetLayer(BarItemType::RECOMMEND));
 }
 
 void NavigationBarMain::SetItemFocus(BarItemType type) {
