@@ -1,5 +1,7 @@
 #include "app/AppScene.h"
 
+#include "app/HouseVideoStage.h"
+
 #include <algorithm>
 #include <cctype>
 #include <exception>
@@ -35,10 +37,23 @@ std::string TitleOf(const std::filesystem::path& preview) {
     return title;
 }
 
+// The bundle of the catalog model a preview shows: the served one, else the
+// shipped one of that id; empty when neither is there.
+std::filesystem::path BundleOf(const std::filesystem::path& preview) {
+    namespace fs = std::filesystem;
+    const std::string name = preview.stem().string() + ".bundle";
+    std::error_code ec;
+    for (const fs::path& dir : {Paths::ResourcePath() / ".." / "content" / "served" / "bundles",
+                                Paths::ResourcePath() / "models"})
+        if (fs::is_regular_file(dir / name, ec)) return dir / name;
+    return {};
+}
+
 // The house ads promote the catalog's models with their own previews (our
-// art), taken in turn; without the served catalog next to the resources
-// they show their texts alone.
-void GiveAdsTheirArt(DesktopHost& host) {
+// art), taken in turn; a video replays its model's colouring live, or shows
+// the preview when the model cannot be had. Without the served catalog next
+// to the resources they show their texts alone.
+void GiveAdsTheirArt(DesktopHost& host, Engine& engine) {
     namespace fs = std::filesystem;
     auto previews = std::make_shared<std::vector<fs::path>>();
     std::error_code ec;
@@ -49,13 +64,26 @@ void GiveAdsTheirArt(DesktopHost& host) {
     if (previews->empty()) {
         Log::Warning("AppScene", "no catalog previews in " + folder.string() + " for the ads");
     }
-    host.Ads().SetContentSource([previews](int32_t, int32_t serial) {
+    Engine* at = &engine;
+    host.Ads().SetContentSource([previews, at](int32_t module, int32_t serial) {
         HouseAdContent content;
         if (!previews->empty()) {
             content.picture = (*previews)[size_t(serial) % previews->size()];
             content.title = TitleOf(content.picture);
         }
         content.countdown = Localization::Instance().GetText("ads_video_countdown", content.countdown);
+        if (module == HouseAdService::REWARDED_VIDEO && !content.picture.empty()) {
+            const fs::path picture = content.picture;
+            content.stage = [at, picture](int width, int height) -> std::unique_ptr<HouseAdStage> {
+                const fs::path bundle = BundleOf(picture);
+                if (bundle.empty()) {
+                    Log::Warning("AppScene", "no bundle of " + picture.stem().string() +
+                                                 " for the video; it shows the still picture");
+                    return nullptr;
+                }
+                return HouseVideoStage::Make(at->GetScene(), bundle, picture.stem().string(), width, height);
+            };
+        }
         return content;
     });
 }
@@ -76,7 +104,7 @@ protected:
 bool AppScene::Open(Engine& engine, DesktopHost* host, std::string& error, const AppSceneHooks& hooks) {
     Scene& scene = engine.GetScene();
     if (host) {
-        GiveAdsTheirArt(*host);
+        GiveAdsTheirArt(*host, engine);
         host->Ads().Begin();
     }
     try {
