@@ -37,18 +37,6 @@ std::string TitleOf(const std::filesystem::path& preview) {
     return title;
 }
 
-// The bundle of the catalog model a preview shows: the served one, else the
-// shipped one of that id; empty when neither is there.
-std::filesystem::path BundleOf(const std::filesystem::path& preview) {
-    namespace fs = std::filesystem;
-    const std::string name = preview.stem().string() + ".bundle";
-    std::error_code ec;
-    for (const fs::path& dir : {Paths::ResourcePath() / ".." / "content" / "served" / "bundles",
-                                Paths::ResourcePath() / "models"})
-        if (fs::is_regular_file(dir / name, ec)) return dir / name;
-    return {};
-}
-
 // The house ads promote the catalog's models with their own previews (our
 // art), taken in turn; a video replays its model's colouring live, or shows
 // the preview when the model cannot be had. Without the served catalog next
@@ -73,15 +61,11 @@ void GiveAdsTheirArt(DesktopHost& host, Engine& engine) {
         }
         content.countdown = Localization::Instance().GetText("ads_video_countdown", content.countdown);
         if (module == HouseAdService::REWARDED_VIDEO && !content.picture.empty()) {
-            const fs::path picture = content.picture;
-            content.stage = [at, picture](int width, int height) -> std::unique_ptr<HouseAdStage> {
-                const fs::path bundle = BundleOf(picture);
-                if (bundle.empty()) {
-                    Log::Warning("AppScene", "no bundle of " + picture.stem().string() +
-                                                 " for the video; it shows the still picture");
-                    return nullptr;
-                }
-                return HouseVideoStage::Make(at->GetScene(), bundle, picture.stem().string(), width, height);
+            // The served bundle of the model, else the shipped one.
+            content.stage = [at, picture = content.picture](int width, int height) -> std::unique_ptr<HouseAdStage> {
+                const fs::path served = Paths::ResourcePath() / ".." / "content" / "served" / "bundles";
+                return HouseVideoStage::ForPreview(at->GetScene(), picture, {served, Paths::ResourcePath() / "models"},
+                                                   width, height);
             };
         }
         return content;

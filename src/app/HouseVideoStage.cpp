@@ -82,6 +82,20 @@ std::unique_ptr<HouseVideoStage> HouseVideoStage::Make(Scene& scene, const fs::p
     return stage;
 }
 
+std::unique_ptr<HouseVideoStage> HouseVideoStage::ForPreview(Scene& scene, const fs::path& preview,
+                                                             const std::vector<fs::path>& bundleDirs, int width,
+                                                             int height) {
+    const std::string id = preview.stem().string();
+    std::error_code ec;
+    for (const fs::path& dir : bundleDirs)
+        if (fs::is_regular_file(dir / (id + ".bundle"), ec)) return Make(scene, dir / (id + ".bundle"), id, width, height);
+    std::string where;
+    for (const fs::path& dir : bundleDirs) where += (where.empty() ? "" : ", ") + dir.string();
+    Log::Warning(kLabel, "no bundle of " + id + " in " + (where.empty() ? std::string("no folder") : where) +
+                             "; the video shows the still picture");
+    return nullptr;
+}
+
 bool HouseVideoStage::Build(Scene& scene, const fs::path& path, const std::string& id, int width, int height,
                             std::string& error) {
     std::error_code ec;

@@ -8,6 +8,7 @@
 // the model reads at once and fills as the count-down runs.
 //
 //   auto stage = HouseVideoStage::Make(scene, bundle, "2001.fox", 410, 410);   // null: a warning says why
+//   HouseVideoStage::ForPreview(scene, ".../previews/2001.fox.png", {bundlesDir}, 410, 410);   // the same
 //   stage->Step(done);    // each frame boundary, 0 .. 1 over the video
 //   stage.reset();        // the stage's nodes go at the end of the frame, its texture and meshes with them
 //
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/scene/Object.h"
 #include "host/HouseAdService.h"
@@ -48,6 +50,11 @@ public:
     // null, with a warning naming the bundle and the fault, when it cannot be shown.
     static std::unique_ptr<HouseVideoStage> Make(Scene& scene, const std::filesystem::path& bundle,
                                                  const std::string& id, int width, int height);
+    // The model a catalog preview ("<id>.png") shows, from the first of these
+    // folders that holds "<id>.bundle"; null, with a warning, when none does.
+    static std::unique_ptr<HouseVideoStage> ForPreview(Scene& scene, const std::filesystem::path& preview,
+                                                       const std::vector<std::filesystem::path>& bundleDirs,
+                                                       int width, int height);
     ~HouseVideoStage() override;
 
     std::shared_ptr<Texture> Picture() const override;

@@ -5,66 +5,21 @@
 // the start-game card when there is one.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
-#include <vector>
 
+#include "app/AppRun.h"
 #include "app/AppScene.h"
-#include "core/TrackballHarness.h"
-#include "engine/platform/Paths.h"
-#include "engine/platform/Screen.h"
-#include "engine/runtime/Log.h"
 #include "engine/scene/Scene.h"
-#include "engine/ui/UiComponents.h"
-#include "engine/ui/UiSystem.h"
-#include "host/DesktopHost.h"
-#include "host/HostTestDir.h"
-#include "net/AppUtils.h"
-#include "ui/LayerFields.h"
-#include "ui/SceneScripts.h"
-#include "ui/UIAnimation.h"
 #include "ui/shell/AdManager.h"
-#include "ui/shell/GameMain.h"
 
 using namespace kubrin;
+using kubrin::testing::AppRun;
 
 namespace {
 
 struct SplashCase {
     HouseAdMode ads;
     int splashFrames;   // frames at 60 per second until the splash goes
-};
-
-// The app as main() opens it, with the desktop host and its ads.
-class AppRun {
-public:
-    explicit AppRun(HouseAdMode ads) {
-        Paths::Set(dir.Path(), dir.Path() / "cache");
-        Screen::SetSize(540, 960);
-        RegisterUiComponents();
-        RegisterUIAnimationComponents();
-        RegisterSceneScripts();
-        RegisterLayerComponents();
-        RegisterGameMain();
-        DesktopHostSettings settings;
-        settings.dataDir = dir.Path();
-        settings.openCommand = std::vector<std::string>{};
-        settings.ads = ads;
-        host = std::make_unique<DesktopHost>(settings);
-        host->AttachEngine(frames.GetEngine());
-        AppUtils::SetHost(host.get());
-        UiSystem::Instance().Connect(frames.GetEngine());
-    }
-    ~AppRun() {
-        host->DetachEngine();
-        AppUtils::SetHost(nullptr);
-        Screen::Reset();
-    }
-
-    Log::Capture log;
-    kubrin::testing::TestDir dir;
-    test::FrameHarness frames;
-    std::unique_ptr<DesktopHost> host;
 };
 
 class AppSceneTest : public ::testing::TestWithParam<SplashCase> {};
