@@ -72,17 +72,10 @@ TEST(AppSceneVideoTest, AHouseVideoRewardsOnlyWhenWatchedToTheEnd) {
     for (const bool closeEarly : {false, true}) {
         SCOPED_TRACE(closeEarly ? "closed early" : "watched to the end");
         AppRun app(HouseAdMode::House);
-        std::string error;
-        ASSERT_TRUE(AppScene::Open(app.frames.GetEngine(), app.host.get(), error)) << error;
-        app.frames.Steps(4 * 60);   // past the start-game card's close button and the video's load
-        HouseAdService& ads = app.host->Ads();
-        ads.CloseFullScreen();
-        ASSERT_TRUE(ads.IsVideoReady());
-        app.frames.Step();
         int granted = 0;
-        EXPECT_TRUE(AdManager::WatchVideo(REWARD_VIDEO_ENTRANCE::GAME_HINT, [&granted] { ++granted; }));
-        app.frames.Steps(2);
-        ASSERT_TRUE(ads.IsVideoPlaying());
+        app.StartVideo(&granted);
+        if (HasFatalFailure()) return;
+        HouseAdService& ads = app.host->Ads();
         EXPECT_NE(app.frames.GetScene().Find("/HouseVideo(Clone)"), nullptr);
         EXPECT_TRUE(LayerManager::sInstance->IsAppPausing()) << "the game waits beneath the video";
         app.frames.Steps(5 * 60);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/AppRun.h"
-#include "app/AppScene.h"
 #include "app/HouseVideoStage.h"
 #include "core/CoreComponents.h"
 #include "core/VoxelPlayback.h"
@@ -24,7 +23,6 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Image.h"
-#include "ui/shell/AdManager.h"
 
 using namespace kubrin;
 using kubrin::testing::AppRun;
@@ -143,20 +141,6 @@ TEST(HouseVideoStageTest, AModelThatCannotBeShownGivesNoStageAndAWarning) {
 
 // [SECTION] In the app's video
 
-// Opens the app and starts a rewarded video, as the hint button does.
-void StartVideo(AppRun& app) {
-    std::string error;
-    ASSERT_TRUE(AppScene::Open(app.frames.GetEngine(), app.host.get(), error)) << error;
-    app.frames.Steps(4 * 60);   // past the start-game card's close button and the video's load
-    HouseAdService& ads = app.host->Ads();
-    ads.CloseFullScreen();
-    ASSERT_TRUE(ads.IsVideoReady());
-    app.frames.Step();
-    (void)AdManager::WatchVideo(REWARD_VIDEO_ENTRANCE::GAME_HINT, [] {});
-    app.frames.Steps(2);
-    ASSERT_TRUE(ads.IsVideoPlaying());
-}
-
 RawImage* VideoPicture(Scene& scene) {
     Node* picture = scene.Find("/HouseVideo(Clone)/column/stage/picture");
     return picture ? picture->GetComponent<RawImage>() : nullptr;
@@ -166,9 +150,8 @@ TEST(HouseVideoTest, TheVideoShowsTheLiveReplayFillingWithTheCountDownAndFreesIt
     for (const bool closeEarly : {true, false}) {
         SCOPED_TRACE(closeEarly ? "closed early" : "watched to the end");
         AppRun app(HouseAdMode::House);
-        RegisterCoreComponents();
-        StartVideo(app);
-        if (::testing::Test::HasFatalFailure()) return;
+        app.StartVideo();
+        if (HasFatalFailure()) return;
         Scene& scene = app.frames.GetScene();
         HouseAdService& ads = app.host->Ads();
 
