@@ -39,7 +39,7 @@ class HouseVideoStage final : public HouseAdStage {
 public:
     static constexpr int LAYER = 30;
     static constexpr float FILL_SHARE = 0.9f;     // of the video: the model is whole for its last tenth
-    static constexpr float TURNS = 1.5f;          // over the video: one every 10 s, as the game's replay turns
+    static constexpr float TURNS = 1.0f;          // over the video: it ends facing the player, whole
     // The fit in the square view: the model's turning circle across this share
     // of its width, and its height this share of its height (the game's: 0.75, 0.5).
     static constexpr float WIDTH_SHARE = 0.9f;
