@@ -15,6 +15,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/NodeTemplate.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/GameDialogs.h"
@@ -336,15 +337,17 @@ void VoxelGameMain::OnPalettesViewItemClick(int32_t id, bool value) {
 }
 
 void VoxelGameMain::OnTrackballPoseChanged(bool isInitPose) {
-    if (Node* center = mCenterButton.Get()) SceneUtil::SetButtonEnabled(center, !isInitPose);
+    Node* center = mCenterButton.Get();
+    if (center == nullptr) return;
+    SceneUtil::SetButtonEnabled(center, !isInitPose);
+    // Dimmed while there is nothing to re-centre.
+    if (auto* group = center->GetComponent<CanvasGroup>()) group->alpha = isInitPose ? 0.45f : 1.0f;
 }
 
 bool VoxelGameMain::OnBannerChange(int32_t bannerHeight) {
-    if (Node* head = Child("Head")) {
-        if (auto* rect = head->GetComponent<RectTransform>()) {
-            const Vector2 at = rect->AnchoredPosition();
-            rect->SetAnchoredPosition({at.x, -static_cast<float>(bannerHeight)});
-        }
+    if (RectTransform* head = SceneUtil::FindChildRectTransform(&GetNode(), "Head")) {
+        const Vector2 at = head->AnchoredPosition();
+        head->SetAnchoredPosition({at.x, -static_cast<float>(bannerHeight)});
     }
     return true;
 }
