@@ -4,6 +4,8 @@
 // is what shows.
 #include <gtest/gtest.h>
 
+#include "core/CoreComponents.h"
+#include "game/VoxelGameMain.h"
 #include "app/AppScene.h"
 #include "core/TrackballHarness.h"
 #include "engine/platform/Paths.h"
@@ -34,6 +36,8 @@ TEST(AppSceneTest, TheSplashCoversTheFirstFramesThenTheHomeLayerShows) {
     RegisterSceneScripts();
     RegisterLayerComponents();
     RegisterGameMain();
+    RegisterCoreComponents();
+    RegisterGameScreen();
     test::FrameHarness frames;
     DesktopHostSettings settings;
     settings.dataDir = dir.Path();
