@@ -44,6 +44,7 @@
 #include "ui/LayerFields.h"
 #include "ui/LayerManager.h"
 #include "ui/SceneScripts.h"
+#include "ui/shell/AdManager.h"
 #include "ui/shell/GameMain.h"
 #include "ui/shell/Localization.h"
 #include "ui/shell/LocalizationUI.h"
@@ -422,7 +423,7 @@ int main(int argc, char** argv) {
         if (LayerManager* manager = LayerManager::sInstance;
             !openModel.empty() && manager != nullptr && manager->GetCurrentLayer() != nullptr) {
             // What a model tile does: enter, then push the game screen with the model's message.
-            GameScreenServices::OnEnterVoxelGame();
+            AdManager::OnEnterVoxelGame();
             const Message msg{VoxelGameMain::GAME_MODEL_ID, openModelSource, openModelMode, openModel};
             manager->PushLayer(VoxelGameMain::LAYER_NAME, false, &msg);
             AppUtils::HideSplashScreen();

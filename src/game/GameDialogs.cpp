@@ -2,10 +2,10 @@
 
 #include "engine/runtime/Log.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "game/GameScreenServices.h"
 #include "net/AppUtils.h"
 #include "net/StatCode.h"
 #include "ui/LayerFields.h"
+#include "ui/shell/AdManager.h"
 
 // GCC 12 follows the weak handles the callbacks below capture through
 // std::function's copies and reports a release of the shared link as a use
@@ -29,9 +29,7 @@ void HintDialog::OnClick(Node* clicked) {
         Dismiss();
     } else if (name == "button_watchvideo") {
         const Ref<HintDialog> self(this);
-        auto& ads = GameScreenServices::Ads();
-        if (!ads.showRewardedVideo) return;
-        ads.showRewardedVideo(GameScreenServices::REWARD_GAME_HINT, [self] {
+        AdManager::WatchVideo(REWARD_VIDEO_ENTRANCE::GAME_HINT, [self] {
             if (HintDialog* dialog = self.Get()) dialog->OnVideoFinished();
         });
     }

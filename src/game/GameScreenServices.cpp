@@ -7,8 +7,6 @@
 #include "engine/io/Bundle.h"
 #include "engine/platform/Paths.h"
 #include "engine/runtime/Log.h"
-#include "player/GameData.h"
-#include "player/KeyDef.h"
 
 namespace kubrin {
 
@@ -19,17 +17,6 @@ namespace {
 std::map<fs::path, std::shared_ptr<Bundle>>& OpenBundles() {
     static std::map<fs::path, std::shared_ptr<Bundle>> bundles;
     return bundles;
-}
-
-GameScreenServices::AdHooks DefaultAds() {
-    GameScreenServices::AdHooks hooks;
-    hooks.showRewardedVideo = [](int32_t entrance, std::function<void()> onFinished) {
-        Log::Info("GameScreen", "no advert service: rewarded video " + std::to_string(entrance) + " counts as watched");
-        if (onFinished) onFinished();
-    };
-    hooks.showFullScreen = [](int32_t) {};
-    hooks.hideBanner = [] {};
-    return hooks;
 }
 
 }  // namespace
@@ -70,17 +57,5 @@ void GameScreenServices::Unload(const std::string& id, int32_t type, bool unload
     if (it->second) it->second->Unload(unloadAllLoadedObjects);
     open.erase(it);
 }
-
-GameScreenServices::AdHooks& GameScreenServices::Ads() {
-    static AdHooks hooks = DefaultAds();
-    return hooks;
-}
-
-void GameScreenServices::OnEnterVoxelGame() {
-    GameData& data = GameData::GetInstance();
-    data.SetInt(KeyDef::GD_VOXEL_GAME_COUNT, data.GetInt(KeyDef::GD_VOXEL_GAME_COUNT, 0) + 1);
-}
-
-void GameScreenServices::ResetAds() { Ads() = DefaultAds(); }
 
 }  // namespace kubrin

@@ -31,6 +31,7 @@
 #include "ui/LayerManager.h"
 #include "ui/Message.h"
 #include "ui/SceneUtil.h"
+#include "ui/shell/AdManager.h"
 #include "ui/shell/Localization.h"
 
 // GCC 12 follows the weak handles the callbacks below capture through
@@ -153,9 +154,8 @@ void VoxelGameMain::OnShow() {
 
 void VoxelGameMain::OnHide() {
     LayerMain::OnHide();
-    auto& ads = GameScreenServices::Ads();
-    if (ads.hideBanner) ads.hideBanner();
-    if (ads.showFullScreen) ads.showFullScreen(GameScreenServices::FULLSCREEN_CHANGE_LAYER_FINISH_COLOR);
+    AdManager::hideBanner();
+    AdManager::ShowFullScreenAd(AdManager::AD_CHANGE_LAYER_FULL_SCREEN, FULLSCREEN_ENTRANCE::CHANGE_LAYER_FINISH_COLOR);
     for (const Ref<Node>& bar : m_NavigationBars)
         if (Node* node = bar.Get()) node->SetActive(true);
     if (Node* bg = m_CanvasBackground.Get()) bg->SetActive(true);
@@ -316,8 +316,7 @@ void VoxelGameMain::OnClick(Node* clicked) {
             ShowChild("tools", false);
         }
     } else if (name == ENSURE_BUTTON_PLAYBACK) {
-        auto& ads = GameScreenServices::Ads();
-        if (ads.showFullScreen) ads.showFullScreen(GameScreenServices::FULLSCREEN_CHANGE_LAYER_PLAYBACK);
+        AdManager::ShowFullScreenAd(AdManager::AD_CHANGE_LAYER_FULL_SCREEN, FULLSCREEN_ENTRANCE::CHANGE_LAYER_PLAYBACK);
         ShowEnergyLayer();
     } else if (name == "home") {
         if (LayerManager* manager = Manager())
@@ -356,8 +355,7 @@ bool VoxelGameMain::OnBannerChange(int32_t bannerHeight) {
 
 void VoxelGameMain::OnVoxelGameCompleted() {
     canEscape = false;
-    auto& ads = GameScreenServices::Ads();
-    if (ads.hideBanner) ads.hideBanner();
+    AdManager::hideBanner();
     for (const char* name : {"back", "rest_count", "DebugButtons"}) ShowChild(name, false);
     if (mHappyTimeRunning) {
         CancelInvoke("EndHappyTime");
@@ -448,8 +446,7 @@ void VoxelGameMain::OnEnergyFull() {
 bool VoxelGameMain::ShowVoxelAnimation() {
     VoxelGame* game = Game();
     if (!LoadVoxelAnimation() || game == nullptr) return false;
-    auto& ads = GameScreenServices::Ads();
-    if (ads.hideBanner) ads.hideBanner();
+    AdManager::hideBanner();
     const float density = game->m_ScreenDensity;
     const float screenToWorld = game->ScreenToWorld();
     const float touchSlop = game->TouchSlop();

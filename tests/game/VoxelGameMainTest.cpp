@@ -40,6 +40,7 @@
 #include "ui/SceneScripts.h"
 #include "ui/SceneUtil.h"
 #include "ui/UIAnimation.h"
+#include "ui/shell/AdManager.h"
 #include "ui/shell/GameMain.h"
 #include "ui/shell/LocalizationUI.h"
 #include "ui/shell/ToastView.h"
@@ -70,7 +71,6 @@ protected:
         Singletons::ResetAll();
         Paths::Set(dir.Path(), dir.Path() / "cache");
         AppUtils::SetHost(&host);
-        GameScreenServices::ResetAds();
         RegisterUiComponents();
         RegisterUIAnimationComponents();
         RegisterSceneScripts();
@@ -85,7 +85,6 @@ protected:
     }
     void TearDown() override {
         VoxelGameMain::sDebugButtons = false;
-        GameScreenServices::ResetAds();
         engine.GetScene().Clear();
         Singletons::ResetAll();
         Screen::Reset();
@@ -227,14 +226,8 @@ TEST_F(VoxelGameMainTest, TheRedDotShowsTheFreeHintsLeft) {
 
 TEST_F(VoxelGameMainTest, ThreeFreeHintsThenTheDialogAndAVideoGivesTwoMore) {
     PackModel();
-    int videos = 0;
-    GameScreenServices::Ads().showRewardedVideo = [&](int32_t entrance, std::function<void()> done) {
-        EXPECT_EQ(entrance, GameScreenServices::REWARD_GAME_HINT);
-        ++videos;
-        done();
-        done();   // a second finish notice must not give a second hint
-    };
     ASSERT_NE(Open(VoxelGameMain::MODE_DEFAULT), nullptr);
+    AdManager::RewardVedioReady = true;   // the host has a video ready
     for (const char* expected : {"2", "1", "hidden"}) {
         Click("hint");
         Frames(20, 0.1f);
@@ -251,8 +244,13 @@ TEST_F(VoxelGameMainTest, ThreeFreeHintsThenTheDialogAndAVideoGivesTwoMore) {
     ASSERT_NE(dialog, nullptr) << "the fourth hint asks for a video";
     EXPECT_EQ(Stats("voxel_locate"), 3u);
     dialog->OnClick(SceneUtil::FindChild(&dialog->GetNode(), "button_watchvideo"));
+    EXPECT_TRUE(host.Has("SendMessage(4304, 1, 0, )")) << "a rewarded video for a hint";
+    EXPECT_EQ(Stats("voxel_locate"), 3u) << "nothing before the video ends";
+    ASSERT_NE(AdManager::sInstance, nullptr);
+    const std::string finished = Message{MsgCode::MSG_NOTIFY_TO_ZEMLO_REWARDED_VIDEO_FINISHED, 0, 0, {}}.ToJson();
+    AdManager::sInstance->HandleMessage(finished);
+    AdManager::sInstance->HandleMessage(finished);   // a second finish notice gives nothing more
     Settle();
-    EXPECT_EQ(videos, 1);
     EXPECT_EQ(Stats("voxel_locate"), 4u) << "one hint for the video";
     EXPECT_EQ(GameData::GetInstance().GetInt(KeyDef::GD_HINT_FREE_CONSUMED_COUNT), 1);
     EXPECT_EQ(RedDot(), "2");
