@@ -5,6 +5,7 @@
 #include <charconv>
 #include <exception>
 
+#include "core/ModelInfo.h"
 #include "core/PalettesView.h"
 #include "core/Trackball.h"
 #include "core/VoxelGame.h"
@@ -115,6 +116,7 @@ void VoxelGameMain::OnShow() {
         if (Node* node = bar.Get()) node->SetActive(false);
     if (Node* bg = m_CanvasBackground.Get()) bg->SetActive(false);
     for (const char* name : {"back", "rest_count", "tools", "DebugButtons"}) ShowChild(name, true);
+    if (PalettesView* palettes = m_PalettesView.Get()) palettes->GetNode().SetActive(true);
     ShowChild("HappyTime", false);
     ShowChild("home", false);
     SetEnsureButton(false);
@@ -450,6 +452,11 @@ bool VoxelGameMain::ShowVoxelAnimation() {
     const float density = game->m_ScreenDensity;
     const float screenToWorld = game->ScreenToWorld();
     const float touchSlop = game->TouchSlop();
+    // The animation's frames share the model's voxel space: placed as the
+    // game placed the model, it shows where and as large as the model was.
+    const float baseScale = game->mVoxelBaseScale;
+    const Vector3 centre = (game->mVoxelMin + game->mVoxelMax) / 2.0f;
+    const bool fitted = game->mVoxelObject.Get() != nullptr;
 
     Node* scene = mVoxelGameScene.Get();
     Node* parent = scene != nullptr ? scene->Find("VoxelAnimation") : nullptr;
@@ -467,8 +474,18 @@ bool VoxelGameMain::ShowVoxelAnimation() {
     Node* target = animation != nullptr ? (animation->Name() == "target" ? animation : animation->FindDescendant("target"))
                                         : nullptr;
     if (target != nullptr) {
+        if (Node* frames = target->FindChild("frames"); frames != nullptr && fitted) {
+            const Quaternion rotation = Quaternion::Euler(0.0f, 180.0f, 0.0f);
+            const Vector3 scale(baseScale, baseScale, baseScale);
+            frames->SetLocalRotation(rotation);
+            frames->SetLocalScale(scale);
+            frames->SetLocalPosition(Matrix4x4::TRS(Vector3::Zero(), rotation, scale).MultiplyPoint(-centre));
+        }
         Trackball* trackball = target->GetComponent<Trackball>();
         if (trackball == nullptr) trackball = target->AddComponent<Trackball>();
+        // Posed here rather than at its first frame, so the values below stay.
+        trackball->Reset(target);
+        trackball->ResetTransfrom(target->GetComponent<ModelInfo>());
         trackball->SetScreenDensity(density);
         trackball->SetTouchSlop(touchSlop);
         trackball->SetScreenToWorld(screenToWorld);
@@ -506,6 +523,10 @@ void VoxelGameMain::DestroyVoxelGameKernal() {
     if (VoxelPlayback* playback = game->m_VoxelPlayback.Get()) Destroy(&playback->GetNode());
     Destroy(&game->GetNode());
     mVoxelGame = nullptr;
+    // The palettes belong to the game that went.
+    if (PalettesView* palettes = m_PalettesView.Get()) palettes->GetNode().SetActive(false);
+    if (Node* switcher = m_PaletteSwitcher.Get()) switcher->SetActive(false);
+    ShowChild("rest_count", false);
 }
 
 // [SECTION] The timed bonus
