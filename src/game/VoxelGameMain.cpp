@@ -250,6 +250,10 @@ void VoxelGameMain::StartGame(const std::shared_ptr<const NodeTemplate>& model) 
     } catch (const std::exception& e) {
         Log::Error(kLabel, "cannot open model " + mIdStr + ": " + e.what());
     }
+    // A record that counted more than its filled-voxel file holds (the file
+    // lost its tail) is corrected by the reset; starting from the stale count
+    // would take the difference off the player's voxel count on closing.
+    mGameStartVoxelCount = std::min(mGameStartVoxelCount, record->voxelFilled);
     game->OnTrackballPoseChanged = [self](bool isInitPose) {
         if (VoxelGameMain* layer = self.Get()) layer->OnTrackballPoseChanged(isInitPose);
     };

@@ -359,6 +359,24 @@ TEST_F(VoxelGameMainTest, ClosingAddsWhatWasFilledSinceOpening) {
     EXPECT_EQ(DataController::Instance().VoxelCount(), 56) << "a completed model adds 0";
 }
 
+TEST_F(VoxelGameMainTest, ARecordCountingMoreThanItsFileTakesNothingFromThePlayer) {
+    PackModel();
+    ASSERT_NE(Open(VoxelGameMain::MODE_DEFAULT), nullptr);
+    Fill(20);
+    Close();
+    ASSERT_EQ(DataController::Instance().VoxelCount(), 20);
+    // The filled-voxel file lost its content; the record still says 20.
+    IntegerFileRecorder filled(dir.Path() / "FilledVoxels", 2);
+    filled.SetFileName("77");
+    filled.ClearRecord();
+
+    ASSERT_NE(Open(VoxelGameMain::MODE_CONTINUE), nullptr);
+    EXPECT_EQ(Record()->voxelFilled, 0);
+    Fill(5);
+    Close();
+    EXPECT_EQ(DataController::Instance().VoxelCount(), 25) << "the 5 painted now, nothing taken off";
+}
+
 TEST_F(VoxelGameMainTest, DebugButtonsCenterAndBanner) {
     VoxelGameMain::sDebugButtons = true;
     PackModel();
