@@ -383,8 +383,6 @@ int main(int argc, char** argv) {
     std::string noModel;   // the developer scene found no playable model: why
     if (mode == Mode::App) {
         if (!AppScene::Open(engine, &host, error, appHooks)) return Fail(error);
-        // The host's notices show on screen as the app's toast.
-        host.SetToastHandler([&engine](const std::string& text) { ToastView::Show(engine.GetScene(), text); });
     } else if (mode == Mode::UiSample) {
         if (!demo::CreateUiSample(engine)) return Fail("the UI sample could not be loaded (see the log)");
     } else if (mode == Mode::Demo) {
