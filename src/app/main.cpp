@@ -16,6 +16,7 @@
 #include "app/EmbeddedContent.h"
 #include "app/EditScene.h"
 #include "app/UiSample.h"
+#include "catalog/ThumbDisplayer.h"
 #include "core/CoreComponents.h"
 #include "core/GameSound.h"
 #include "engine/audio/Audio.h"
@@ -33,6 +34,8 @@
 #include "engine/storage/DataDirectoryLock.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
+#include "game/GameScreenServices.h"
+#include "game/VoxelGameMain.h"
 #include "host/DesktopHost.h"
 #include "host/Locale.h"
 #include "net/AppUtils.h"
@@ -42,9 +45,11 @@
 #include "ui/LayerFields.h"
 #include "ui/LayerManager.h"
 #include "ui/SceneScripts.h"
+#include "ui/shell/AdManager.h"
 #include "ui/shell/GameMain.h"
 #include "ui/shell/Localization.h"
 #include "ui/shell/LocalizationUI.h"
+#include "ui/shell/ToastView.h"
 #include "ui/UIAnimation.h"
 
 namespace {
@@ -75,6 +80,10 @@ constexpr const char* kHelp =
     "  --open-with PROG    program that opens shared pictures and links (default: xdg-open)\n"
     "  --content-dir DIR   catalog the embedded content server serves (default: content/served\n"
     "                      beside the data/ folder)\n"
+    "  --open-model ID [MODE]  with --app: open the game screen on a shipped or downloaded model\n"
+    "                      (e.g. 1001.cat), as its tile would; MODE 0 new, 1 continue (default),\n"
+    "                      2 finished-model animation, 3 start over\n"
+    "  --debug             developer buttons on the game screen (fill all)\n"
     "  --dialog TEMPLATE   with --app: open a dialog over the first screen, e.g.\n"
     "                      Dialogs/Language/LanguageDialog (for screenshots)\n"
     "  --pseudo-texts      stretch every English text by 40 % with accented letters, to find\n"
@@ -152,6 +161,9 @@ int main(int argc, char** argv) {
     std::string inputScript;
     std::filesystem::path contentDir;   // empty: DefaultContentDir()
     std::string dialogTemplate;   // --dialog: opened over the app's first screen
+    // [game screen] --open-model: the model the game screen opens once the first screen is up.
+    std::string openModel;
+    int openModelMode = VoxelGameMain::MODE_CONTINUE;
     std::string serverBase;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
@@ -214,6 +226,15 @@ int main(int argc, char** argv) {
             mode = Mode::Demo;
         } else if (a == "--ui-sample") {
             mode = Mode::UiSample;
+        } else if (a == "--open-model") {
+            const char* v = value();
+            if (!v || !*v || v[0] == '-') return Fail("--open-model needs a model id, e.g. 1001.cat");
+            openModel = v;
+            if (i + 1 < argc && std::string_view(argv[i + 1]).size() == 1 && argv[i + 1][0] >= '0' &&
+                argv[i + 1][0] <= '9')
+                openModelMode = argv[++i][0] - '0';
+        } else if (a == "--debug") {
+            VoxelGameMain::sDebugButtons = true;
         } else if (a == "--dialog") {
             const char* v = value();
             if (!v || !*v) return Fail("--dialog needs a dialog template, e.g. Dialogs/Language/LanguageDialog");
@@ -253,6 +274,15 @@ int main(int argc, char** argv) {
     Paths::Resolve(paths);
     if (!dialogTemplate.empty() && (mode != Mode::App || !Resources::Exists(dialogTemplate, ResourceKind::Template)))
         return Fail(mode != Mode::App ? "--dialog needs --app" : "no dialog template " + dialogTemplate);
+    int openModelSource = 0;
+    if (!openModel.empty()) {
+        if (mode != Mode::App) return Fail("--open-model needs --app");
+        std::error_code ec;
+        for (int32_t type : {GameScreenServices::TYPE_SOURCE_LOCAL, GameScreenServices::TYPE_SOURCE_NET})
+            if (openModelSource == 0 && std::filesystem::exists(GameScreenServices::GetBundlePath(openModel, type), ec))
+                openModelSource = type;
+        if (openModelSource == 0) return Fail("no model bundle " + openModel + " (shipped or downloaded)");
+    }
     if (mode == Mode::Edit && !paths.dataDir) {
         // The developer scene keeps every model under record 0; its files stay
         // apart from a player's progress.
@@ -341,6 +371,10 @@ int main(int argc, char** argv) {
     // The app shell: layers, dialogs and the root.
     RegisterLayerComponents();
     RegisterGameMain();
+    // The catalog's scripts (thumbnails) for the screens' templates.
+    RegisterCatalogScripts();
+    RegisterGameScreen();
+    RegisterToastView();
 
     if (window) {
         window->SetPauseListener([&host](bool paused) { paused ? host.OnAppPause() : host.OnAppResume(); });
@@ -386,6 +420,15 @@ int main(int argc, char** argv) {
             !dialogTemplate.empty() && manager != nullptr && manager->GetCurrentLayer() != nullptr) {
             if (!Dialog::AddDialog(*manager, dialogTemplate, false)) Log::Warning("Kubrin", "could not open " + dialogTemplate);
             dialogTemplate.clear();
+        }
+        if (LayerManager* manager = LayerManager::sInstance;
+            !openModel.empty() && manager != nullptr && manager->GetCurrentLayer() != nullptr) {
+            // What a model tile does: enter, then push the game screen with the model's message.
+            AdManager::OnEnterVoxelGame();
+            const Message msg{VoxelGameMain::GAME_MODEL_ID, openModelSource, openModelMode, openModel};
+            manager->PushLayer(VoxelGameMain::LAYER_NAME, false, &msg);
+            AppUtils::HideSplashScreen();
+            openModel.clear();
         }
         return true;
     };

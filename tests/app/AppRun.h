@@ -15,6 +15,7 @@
 #include "engine/runtime/Log.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
+#include "game/VoxelGameMain.h"
 #include "host/DesktopHost.h"
 #include "host/HostTestDir.h"
 #include "net/AppUtils.h"
@@ -35,6 +36,7 @@ public:
         RegisterUIAnimationComponents();
         RegisterSceneScripts();
         RegisterCoreComponents();
+        RegisterGameScreen();
         RegisterLayerComponents();
         RegisterGameMain();
         DesktopHostSettings settings;

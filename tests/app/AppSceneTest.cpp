@@ -11,6 +11,7 @@
 #include "app/AppScene.h"
 #include "engine/scene/Scene.h"
 #include "ui/shell/AdManager.h"
+#include "ui/shell/ToastView.h"
 
 using namespace kubrin;
 using kubrin::testing::AppRun;
@@ -91,5 +92,25 @@ TEST(AppSceneVideoTest, AHouseVideoRewardsOnlyWhenWatchedToTheEnd) {
 INSTANTIATE_TEST_SUITE_P(Ads, AppSceneTest,
                          ::testing::Values(SplashCase{HouseAdMode::Off, 360}, SplashCase{HouseAdMode::House, 15}),
                          [](const auto& param) { return param.param.ads == HouseAdMode::Off ? "Off" : "House"; });
+
+}  // namespace
+
+namespace {
+
+// The host's toast (here the clipboard's) shows on screen as the app's pill.
+TEST(AppSceneToastTest, TheHostsToastShowsOnScreen) {
+    AppRun app(HouseAdMode::Off);
+    RegisterToastView();
+    std::string error;
+    ASSERT_TRUE(AppScene::Open(app.frames.GetEngine(), app.host.get(), error)) << error;
+    app.frames.Steps(2);
+    app.host->CopyToClipboard("#kubrin", "Hashtag copied to clipboard.");
+    Node* root = app.frames.GetScene().Find("/Toast", true);
+    ASSERT_NE(root, nullptr);
+    const ToastView* toast = root->GetComponent<ToastView>();
+    ASSERT_NE(toast, nullptr);
+    EXPECT_TRUE(toast->IsShowing());
+    EXPECT_EQ(toast->CurrentText(), "Hashtag copied to clipboard.");
+}
 
 }  // namespace
