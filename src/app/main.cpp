@@ -34,7 +34,8 @@
 #include "engine/storage/DataDirectoryLock.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
-#include "game/GameScreenServices.h"
+#include "catalog/BundleUtils.h"
+#include "catalog/ResItem.h"
 #include "game/VoxelGameMain.h"
 #include "host/DesktopHost.h"
 #include "host/Locale.h"
@@ -278,8 +279,9 @@ int main(int argc, char** argv) {
     if (!openModel.empty()) {
         if (mode != Mode::App) return Fail("--open-model needs --app");
         std::error_code ec;
-        for (int32_t type : {GameScreenServices::TYPE_SOURCE_LOCAL, GameScreenServices::TYPE_SOURCE_NET})
-            if (openModelSource == 0 && std::filesystem::exists(GameScreenServices::GetBundlePath(openModel, type), ec))
+        for (int32_t type : {ThumbBean::TYPE_SOURCE_LOCAL, ThumbBean::TYPE_SOURCE_NET})
+            if (const std::string path = BundleUtils::GetBundlePath(openModel, type);
+                openModelSource == 0 && !path.empty() && std::filesystem::exists(path, ec))
                 openModelSource = type;
         if (openModelSource == 0) return Fail("no model bundle " + openModel + " (shipped or downloaded)");
     }
