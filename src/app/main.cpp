@@ -17,6 +17,7 @@
 #include "app/EditScene.h"
 #include "app/UiSample.h"
 #include "core/CoreComponents.h"
+#include "game/share/ShareComponents.h"
 #include "core/GameSound.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
@@ -323,6 +324,7 @@ int main(int argc, char** argv) {
     RegisterSceneScripts();
     RegisterLocalizationScripts();
     RegisterCoreComponents();
+    RegisterShareComponents();   // the finished model's share panel
     GameSound::PlayOnButtonTaps();
     // The app shell: layers, dialogs and the root.
     RegisterLayerComponents();

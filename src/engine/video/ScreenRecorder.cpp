@@ -1,5 +1,6 @@
 #include "engine/video/ScreenRecorder.h"
 
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <ctime>
@@ -29,6 +30,8 @@ constexpr const char* kLabel = "Recorder";
 // Frames read back but not yet encoded before the main thread waits: enough
 // to ride over the encoder's key frames, little enough to stay a few MB.
 constexpr size_t kMaxQueued = 6;
+
+std::atomic<int> sRecording{0};
 
 fs::path& Folder() {
     static fs::path folder;
@@ -234,6 +237,7 @@ bool ScreenRecorder::Start(Camera& camera, const RecorderConfiguration& configur
     m.onComplete = std::move(onComplete);
     m.path = path;
     m.recording = true;
+    ++sRecording;
     m.paused = paused;
     m.firstFrame = true;
     m.videoSeconds = 0.0;
@@ -270,6 +274,7 @@ void ScreenRecorder::Stop() {
     Impl& m = *mImpl;
     if (!m.recording) return;
     m.recording = false;
+    --sRecording;
     if (RecorderCapture* capture = m.capture.Get()) {
         capture->recorder = nullptr;
         Destroy(capture);
@@ -290,6 +295,7 @@ void ScreenRecorder::Stop() {
 }
 
 bool ScreenRecorder::IsRecording() const { return mImpl->recording; }
+bool ScreenRecorder::IsAnyRecording() { return sRecording.load() > 0; }
 bool ScreenRecorder::IsPaused() const { return mImpl->recording && mImpl->paused; }
 const fs::path& ScreenRecorder::OutputPath() const { return mImpl->path; }
 

@@ -63,6 +63,8 @@ public:
     void Stop();
 
     bool IsRecording() const;
+    // Whether any recorder of the process is recording (the replay asks).
+    static bool IsAnyRecording();
     bool IsPaused() const;
     const std::filesystem::path& OutputPath() const;   // of the current or last recording
     int64_t FramesStored() const;                        // video frames of the current or last recording
