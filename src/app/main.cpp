@@ -17,6 +17,8 @@
 #include "app/EditScene.h"
 #include "app/UiSample.h"
 #include "core/CoreComponents.h"
+#include "engine/video/ScreenRecorder.h"
+#include "game/share/RecorderHelper.h"
 #include "game/share/ShareComponents.h"
 #include "core/GameSound.h"
 #include "engine/audio/Audio.h"
@@ -35,6 +37,7 @@
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 #include "host/DesktopHost.h"
+#include "host/UserDirs.h"
 #include "host/Locale.h"
 #include "net/AppUtils.h"
 #include "net/ServerAddresses.h"
@@ -316,6 +319,8 @@ int main(int argc, char** argv) {
     DesktopHost host(hostSettings);
     host.AttachEngine(engine);
     AppUtils::SetHost(&host);
+    // Recorded replays go beside the pictures, in the user's videos folder.
+    ScreenRecorder::SetVideosFolder(UserDirs::VideosDir() / "Kubrin");
     // The component types templates and scenes name: the UI toolkit's, the UI animation engine's, the shared
     // scene scripts, then the colouring core's; wired buttons play their press animation (with the UI animation
     // engine) and the tap sound.
@@ -391,6 +396,7 @@ int main(int argc, char** argv) {
         return true;
     };
     engine.Run(run);
+    RecorderHelper::Shutdown();   // a recording still running keeps what it has
     if (!screenshot.empty() && !captured && exitCode == 0) {
         // Stopped (a signal, the window closed, the game quit) before the frame to capture.
         std::fprintf(stderr, "kubrin: screenshot: the run ended before frame %ld\n", frames);
