@@ -15,6 +15,7 @@
 #include "app/DemoScene.h"
 #include "app/EmbeddedContent.h"
 #include "app/EditScene.h"
+#include "app/ShareSample.h"
 #include "app/UiSample.h"
 #include "core/CoreComponents.h"
 #include "engine/video/ScreenRecorder.h"
@@ -71,6 +72,7 @@ constexpr const char* kHelp =
     "  --app               the app: its main scene (GameMain, the screens) behind the splash\n"
     "  --demo              the renderer's showcase (a turning voxel island)\n"
     "  --ui-sample         show the UI toolkit's sample screen (data/Dev/UiSample.prefab)\n"
+    "  --share-sample      the developer scene's first model finished, with the share panel\n"
     "  --data-dir DIR      persistent data directory (env KUBRIN_DATA_DIR)\n"
     "  --cache-dir DIR     temporary cache directory (env KUBRIN_CACHE_DIR)\n"
     "  --res-dir DIR       shipped resources (env KUBRIN_RES_DIR; default: the data/ folder)\n"
@@ -147,6 +149,7 @@ int main(int argc, char** argv) {
     std::string screenshot;
     DesktopHostSettings hostSettings;
     enum class Mode { Edit, Demo, UiSample, App } mode = Mode::Edit;
+    bool shareSample = false;   // --share-sample: the edit scene with the share panel
     std::optional<std::filesystem::path> editModels;
     std::string inputScript;
     std::filesystem::path contentDir;   // empty: DefaultContentDir()
@@ -213,6 +216,9 @@ int main(int argc, char** argv) {
             mode = Mode::Demo;
         } else if (a == "--ui-sample") {
             mode = Mode::UiSample;
+        } else if (a == "--share-sample") {
+            mode = Mode::Edit;
+            shareSample = true;
         } else if (a == "--dialog") {
             const char* v = value();
             if (!v || !*v) return Fail("--dialog needs a dialog template, e.g. Dialogs/Language/LanguageDialog");
@@ -351,6 +357,8 @@ int main(int argc, char** argv) {
         demo::CreateDemoScene(engine);
     } else if (!EditScene::Open(engine, editModels, error, &noModel)) {
         return Fail(error);
+    } else if (shareSample && !demo::AddShareSample(engine)) {
+        return Fail("the share panel sample could not be opened (see the log)");
     }
 
     if (!onScreen && frames < 0) {

@@ -140,7 +140,11 @@ void ShareSubLayer::OnClick(Node* button) {
     };
     for (const Target& t : targets) {
         if (name != t.button) continue;
-        StartScreenshot(t.target, true);
+        // The chooser's title is shown to the player: in their language.
+        const std::string target = t.target == ShareMoreTitle
+                                       ? Localization::Instance().GetText(ShareMoreTitleKey, ShareMoreTitle)
+                                       : std::string(t.target);
+        StartScreenshot(target, true);
         AppUtils::Upload101(t.operation, "", "2", int64_t(mId), true);
         return;
     }

@@ -42,8 +42,11 @@ public:
     // The slogan comes from the sheets (key "share_tips"); this is its English text.
     static constexpr const char* ShareTipsKey = "share_tips";
     static constexpr const char* ShareTips = "Colour every cube, one number at a time.";
-    static constexpr const char* HashtagToastKey = "share_hashtag_copied";
+    static constexpr const char* HashtagToastKey = "share_toast_hashtag_copied";
+    static constexpr const char* ShareMoreTitleKey = "share_via";
     static constexpr const char* HashtagToast = "Hashtag copied to clipboard.";
+    static constexpr const char* TagTipKey = "share_tag_tip";
+    static constexpr const char* TagTip = "Tap <a href=hash_tag>#Kubrin</a> to copy the hashtag";
     static std::string DownloadLink;   // the store-page link the hashtag text carries
 
     // [SECTION] Template fields
