@@ -1,6 +1,7 @@
 #include "engine/video/ScreenRecorder.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <ctime>
@@ -72,6 +73,7 @@ struct ScreenRecorder::Impl {
     CompletionHandler onComplete;
     Ref<RecorderCapture> capture;
     fs::path path;
+    ScreenRecorder::Cost cost;
 
     // Shared with the worker
     std::mutex mutex;
@@ -123,27 +125,39 @@ struct ScreenRecorder::Impl {
         const int64_t due = int64_t(std::floor(videoSeconds * config.frameRate + 1e-6)) + 1 - nextIndex;
         if (due <= 0) return;
 
+        const auto started = std::chrono::steady_clock::now();
         const int w = config.width, h = config.height;
         std::vector<uint8_t> rgba;
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [this] { return queue.size() < kMaxQueued; });
+            if (queue.size() >= kMaxQueued) {
+                ++cost.waits;
+                changed.wait(lock, [this] { return queue.size() < kMaxQueued; });
+                cost.waitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            }
             if (!spare.empty()) {
                 rgba = std::move(spare.back());
                 spare.pop_back();
             }
         }
         rgba.resize(size_t(w) * size_t(h) * 4);
-        std::shared_ptr<RenderTexture> scaled = RenderTexture::GetTemporary(w, h, 0);
-        Renderer::Blit(&source, scaled.get());
-        GlDevice::ReadPixelsRGBA(scaled->ReadFramebuffer(), 0, 0, w, h, rgba.data());
-        RenderTexture::ReleaseTemporary(scaled);
+        if (source.Width() == w && source.Height() == h) {
+            // The frame is the video's size already: read it as it is.
+            GlDevice::ReadPixelsRGBA(source.ReadFramebuffer(), 0, 0, w, h, rgba.data());
+        } else {
+            std::shared_ptr<RenderTexture> scaled = RenderTexture::GetTemporary(w, h, 0);
+            Renderer::Blit(&source, scaled.get());
+            GlDevice::ReadPixelsRGBA(scaled->ReadFramebuffer(), 0, 0, w, h, rgba.data());
+            RenderTexture::ReleaseTemporary(scaled);
+        }
         {
             std::lock_guard lock(mutex);
             queue.push_back(Frame{std::move(rgba), nextIndex, int(due)});
         }
         changed.notify_all();
         nextIndex += due;
+        ++cost.captures;
+        cost.captureSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
 
     // Ends the worker and the file; true when every frame went in.
@@ -242,6 +256,7 @@ bool ScreenRecorder::Start(Camera& camera, const RecorderConfiguration& configur
     m.firstFrame = true;
     m.videoSeconds = 0.0;
     m.nextIndex = 0;
+    m.cost = {};
     {
         std::lock_guard lock(m.mutex);
         m.queue.clear();
@@ -298,6 +313,8 @@ bool ScreenRecorder::IsRecording() const { return mImpl->recording; }
 bool ScreenRecorder::IsAnyRecording() { return sRecording.load() > 0; }
 bool ScreenRecorder::IsPaused() const { return mImpl->recording && mImpl->paused; }
 const fs::path& ScreenRecorder::OutputPath() const { return mImpl->path; }
+
+ScreenRecorder::Cost ScreenRecorder::MainThreadCost() const { return mImpl->cost; }
 
 int64_t ScreenRecorder::FramesStored() const {
     std::lock_guard lock(mImpl->mutex);

@@ -68,6 +68,14 @@ public:
     bool IsPaused() const;
     const std::filesystem::path& OutputPath() const;   // of the current or last recording
     int64_t FramesStored() const;                        // video frames of the current or last recording
+    // The main thread's share of the current or last recording (benchmarks).
+    struct Cost {
+        int64_t captures = 0;        // rendered frames read back
+        double captureSeconds = 0;   // their blits, read-backs and hand-overs, waits included
+        int64_t waits = 0;           // read-backs that waited for the worker to catch up
+        double waitSeconds = 0;
+    };
+    Cost MainThreadCost() const;
 
     // The name a recording started at this local time takes: "recording_20270104_153005.mp4".
     static std::string FileNameFor(int64_t unixSeconds);
