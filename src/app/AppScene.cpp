@@ -1,23 +1,98 @@
 #include "app/AppScene.h"
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
 
+#include "engine/platform/Paths.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/NodeTemplate.h"
 #include "engine/scene/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Script.h"
 #include "host/DesktopHost.h"
+#include "ui/shell/AdManager.h"
+#include "ui/shell/GameMain.h"
+#include "ui/shell/Localization.h"
 
 namespace kubrin {
 
-bool AppScene::Open(Engine& engine, DesktopHost* host, std::string& error) {
+namespace {
+
+// "2017.ice_cream_van" -> "Ice cream van": a catalog model's name from its id.
+std::string TitleOf(const std::filesystem::path& preview) {
+    std::string id = preview.stem().string();
+    const size_t dot = id.find('.');
+    std::string title = dot == std::string::npos ? id : id.substr(dot + 1);
+    std::replace(title.begin(), title.end(), '_', ' ');
+    if (!title.empty()) title[0] = char(std::toupper(static_cast<unsigned char>(title[0])));
+    return title;
+}
+
+// The house ads promote the catalog's models with their own previews (our
+// art), taken in turn; without the served catalog next to the resources
+// they show their texts alone.
+void GiveAdsTheirArt(DesktopHost& host) {
+    namespace fs = std::filesystem;
+    auto previews = std::make_shared<std::vector<fs::path>>();
+    std::error_code ec;
+    const fs::path folder = Paths::ResourcePath() / ".." / "content" / "served" / "previews";
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".png") previews->push_back(it->path());
+    std::sort(previews->begin(), previews->end());
+    if (previews->empty()) {
+        Log::Warning("AppScene", "no catalog previews in " + folder.string() + " for the ads");
+    }
+    host.Ads().SetContentSource([previews](int32_t, int32_t serial) {
+        HouseAdContent content;
+        if (!previews->empty()) {
+            content.picture = (*previews)[size_t(serial) % previews->size()];
+            content.title = TitleOf(content.picture);
+        }
+        content.countdown = Localization::Instance().GetText("ads_video_countdown", content.countdown);
+        return content;
+    });
+}
+
+// Scripted runs reach the ads through keys: F9 asks for the banner as
+// entering a game does, F10 for a rewarded video as the hint button does.
+class AdTestHooks : public Script {
+protected:
+    void Update() override {
+        if (Input::GetKeyUp(KeyCode::F9)) AdManager::ShowBanner();
+        if (Input::GetKeyUp(KeyCode::F10))
+            AdManager::WatchVideo(REWARD_VIDEO_ENTRANCE::GAME_HINT, [] { Log::Info("AdTestHooks", "reward granted"); });
+    }
+};
+
+}  // namespace
+
+bool AppScene::Open(Engine& engine, DesktopHost* host, std::string& error, const AppSceneHooks& hooks) {
     Scene& scene = engine.GetScene();
+    if (host) {
+        GiveAdsTheirArt(*host);
+        host->Ads().Begin();
+    }
     try {
         NodeTemplate::LoadScene(scene, SCENE_PATH);
     } catch (const std::exception& e) {
         error = std::string("the main scene could not be loaded: ") + e.what();
         return false;
+    }
+    if (hooks.adKeys) {
+        Node* node = scene.CreateNode("AdTestHooks");
+        scene.DontDestroyOnLoad(*node);
+        node->AddComponent<AdTestHooks>();
+    }
+    if (hooks.testBannerLayout) {
+        Node* root = scene.Find("GameMain");
+        if (GameMain* main = root ? root->GetComponent<GameMain>() : nullptr) main->m_TestBannerLayout = true;
     }
     Node* splash = nullptr;
     try {

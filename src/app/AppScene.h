@@ -10,6 +10,12 @@ namespace kubrin {
 class DesktopHost;
 class Engine;
 
+// Hooks for scripted runs (screenshots, checks).
+struct AppSceneHooks {
+    bool adKeys = false;             // F9 asks for the banner, F10 for a rewarded video
+    bool testBannerLayout = false;   // GameMain's simulated banner on the first frame
+};
+
 class AppScene {
 public:
     static constexpr const char* SCENE_PATH = "Main";
@@ -17,7 +23,7 @@ public:
 
     // False, with the reason, when the scene cannot be loaded. A splash that
     // cannot be made is logged and the game starts without it.
-    static bool Open(Engine& engine, DesktopHost* host, std::string& error);
+    static bool Open(Engine& engine, DesktopHost* host, std::string& error, const AppSceneHooks& hooks = {});
 };
 
 }  // namespace kubrin

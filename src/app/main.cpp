@@ -88,6 +88,10 @@ constexpr const char* kHelp =
     "  --server URL        base address of every web service (resource server, version and time\n"
     "                      services); the embedded content server is then not started\n"
     "  --allow-http HOST   let plain http:// reach HOST too (developers; loopback always may)\n"
+    "  --ads MODE          the desktop ad service: house (default; our own ads), instant (every ad\n"
+    "                      ready and every video finished at once) or off (no ad is ever ready)\n"
+    "  --ad-hooks          (--app) F9 asks for the banner, F10 for a rewarded video, for scripted runs\n"
+    "  --test-banner-layout (--app) make room for a simulated banner on the first frame\n"
     "  --quiet             turn the engine log off (warnings and errors still show)\n"
     "  --help              show this text\n";
 
@@ -148,6 +152,7 @@ int main(int argc, char** argv) {
     long frames = -1;
     std::string screenshot;
     DesktopHostSettings hostSettings;
+    AppSceneHooks appHooks;
     enum class Mode { Edit, Demo, UiSample, App } mode = Mode::Edit;
     bool shareSample = false;   // --share-sample: the edit scene with the share panel
     std::optional<std::filesystem::path> editModels;
@@ -234,6 +239,15 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v || !*v) return Fail("--allow-http needs a host name or address");
             HttpPolicy::AllowPlainHttp(v);
+        } else if (a == "--ads") {
+            const char* v = value();
+            const auto adMode = v ? ParseHouseAdMode(v) : std::nullopt;
+            if (!adMode) return Fail("--ads needs house, instant or off");
+            hostSettings.ads = *adMode;
+        } else if (a == "--ad-hooks") {
+            appHooks.adKeys = true;
+        } else if (a == "--test-banner-layout") {
+            appHooks.testBannerLayout = true;
         } else if (a == "--quiet") {
             Log::SetEnabled(false);
         } else {
@@ -350,7 +364,7 @@ int main(int argc, char** argv) {
     UiSystem::Instance().Connect(engine);   // after Input::Sample: UI events see this frame's touches
     std::string noModel;   // the developer scene found no playable model: why
     if (mode == Mode::App) {
-        if (!AppScene::Open(engine, &host, error)) return Fail(error);
+        if (!AppScene::Open(engine, &host, error, appHooks)) return Fail(error);
     } else if (mode == Mode::UiSample) {
         if (!demo::CreateUiSample(engine)) return Fail("the UI sample could not be loaded (see the log)");
     } else if (mode == Mode::Demo) {

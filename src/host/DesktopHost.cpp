@@ -20,6 +20,7 @@
 #include "engine/runtime/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "host/HouseAdScreens.h"
 #include "host/Locale.h"
 #include "host/UserDirs.h"
 
@@ -160,6 +161,16 @@ DesktopHost::DesktopHost(DesktopHostSettings settings) {
         mCountry = !locale.country.empty() ? locale.country : locale.language.empty() ? "US" : "";
     }
     fs::create_directories(mDataDir, ec);
+    mAds = std::make_unique<HouseAdService>(
+        // Ads keep the game's time (a headless run's frames) once an engine is attached.
+        settings.ads,
+        [this, created = SteadyMs()] {
+            return mEngine ? int64_t(mEngine->GetClock().RealtimeSinceStartupAsDouble() * 1000.0) : SteadyMs() - created;
+        },
+        [this](int32_t what, int32_t arg1, int32_t arg2, const std::string& extra) {
+            PostToApp(AD_NODE, AD_METHOD, what, arg1, arg2, extra);
+        });
+    mAds->SetPauseHook([this](bool paused) { paused ? OnAppPause() : OnAppResume(); });
     Log::Info(kLabel, "language " + mLanguage + ", country " + mCountry + ", pictures " + mPicturesDir.string() +
                           ", opener " + (mOpenCommand.empty() ? std::string("none") : mOpenCommand[0]));
 }
@@ -170,11 +181,13 @@ void DesktopHost::SetToastHandler(ToastHandler handler) { mToastHandler = std::m
 void DesktopHost::AttachEngine(Engine& engine) {
     DetachEngine();
     mEngine = &engine;
+    mAdScreens = std::make_unique<HouseAdScreens>(engine, *mAds);
     mFrameListener = engine.OnSampleInput().Add([this] { Pump(); });
 }
 
 void DesktopHost::DetachEngine() {
     if (mEngine) mEngine->OnSampleInput().Remove(mFrameListener);
+    mAdScreens.reset();
     mEngine = nullptr;
     mFrameListener = {};
 }
@@ -200,13 +213,14 @@ void DesktopHost::PostMessage(int32_t what, int32_t arg1, int32_t arg2, std::str
 void DesktopHost::HandleHostMessage(int32_t what, int32_t arg1, int32_t arg2, std::string_view extra) {
     Log::Info(kLabel, "message " + std::to_string(what) + " (" + std::to_string(arg1) + ", " + std::to_string(arg2) +
                           (extra.empty() ? std::string() : ", \"" + std::string(extra) + "\"") + ")");
+    if (mAds->Handle(what, arg1, arg2, extra)) return;
     if (what == kOpenStorePage) {
         if (mStorePageUrl.empty())
             Log::Warning(kLabel, "no store page is configured for this build");
         else
             OpenUrl(mStorePageUrl);
     }
-    // Ads, consent and the news feed are not served on the desktop yet: no answer.
+    // Consent and the news feed are not served on the desktop yet: no answer.
 }
 
 void DesktopHost::ReadyToHideSplashScreen(float seconds) {
@@ -460,6 +474,8 @@ void DesktopHost::Pump() {
         std::stable_sort(due.begin(), due.end(), [](const Outgoing& a, const Outgoing& b) { return a.dueMs < b.dueMs; });
         for (const Outgoing& o : due) HandleHostMessage(o.what, o.arg1, o.arg2, o.extra);
     }
+
+    mAds->Update();
 
     // Messages for the app: what a handler posts while handling waits for the next boundary.
     std::vector<AppMessage> batch;

@@ -17,10 +17,13 @@
 //                    start of the engine's next frame) and reach the named handler of a
 //                    scene script as the JSON text of a message
 //   splash           the window's splash picture goes when the game asks (SetSplashHandler)
-//   ads, consent, news feed: received and logged; no answers yet.
+//   ads              the house-ad service (host/HouseAdService.h) answers the ad codes;
+//                    its time is the engine's once attached
+//   consent, news feed: received and logged; no answers yet.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +31,7 @@
 
 #include "engine/runtime/Multicast.h"
 #include "host/HostBridge.h"
+#include "host/HouseAdService.h"
 #include "host/Launcher.h"
 
 namespace kubrin {
@@ -42,6 +46,7 @@ struct DesktopHostSettings {
     std::string language;                                   // empty: from the locale ("pt")
     std::string country;                                    // empty: from the locale ("BR")
     std::string storePageUrl;                               // empty: the build's store page (may be none)
+    HouseAdMode ads = HouseAdMode::House;                   // --ads house|instant|off
 };
 
 class DesktopHost final : public HostBridge {
@@ -80,6 +85,10 @@ public:
     std::filesystem::path StatsPath() const { return mDataDir / "stats.jsonl"; }
     std::filesystem::path ChestSchedulePath() const { return mDataDir / "chest_notifications.json"; }
     Launcher& GetLauncher() { return mLauncher; }
+    HouseAdService& Ads() { return *mAds; }
+    // Where the ad service's answers go.
+    static constexpr const char* AD_NODE = "AdManager";
+    static constexpr const char* AD_METHOD = "HandleMessage";
 
     // [SECTION] HostBridge
     void SendMessage(int32_t what, int32_t arg1, int32_t arg2, std::string_view extra) override;
@@ -154,6 +163,8 @@ private:
     Engine* mEngine = nullptr;          // where app messages go
     ListenerId mFrameListener;
     Launcher mLauncher;
+    std::unique_ptr<HouseAdService> mAds;
+    std::unique_ptr<class HouseAdScreens> mAdScreens;   // drawn in the attached engine's scene
 };
 
 }  // namespace kubrin

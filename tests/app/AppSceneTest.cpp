@@ -1,8 +1,13 @@
 // The app's main scene as `kubrin --app` opens it: the splash picture covers
 // the window from the first frame until the root asks the host to hide it
-// (6 s while the start-game advertisement never loads), then the home layer
-// is what shows.
+// (6 s while the start-game advertisement never loads, a quarter second when
+// the house ads have it by the first frame), then the home layer shows, under
+// the start-game card when there is one.
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/AppScene.h"
 #include "core/TrackballHarness.h"
@@ -18,31 +23,58 @@
 #include "ui/LayerFields.h"
 #include "ui/SceneScripts.h"
 #include "ui/UIAnimation.h"
+#include "ui/shell/AdManager.h"
 #include "ui/shell/GameMain.h"
 
 using namespace kubrin;
 
 namespace {
 
-TEST(AppSceneTest, TheSplashCoversTheFirstFramesThenTheHomeLayerShows) {
-    Log::Capture quiet;
-    kubrin::testing::TestDir dir;
-    Paths::Set(dir.Path(), dir.Path() / "cache");
-    Screen::SetSize(540, 960);
-    RegisterUiComponents();
-    RegisterUIAnimationComponents();
-    RegisterSceneScripts();
-    RegisterLayerComponents();
-    RegisterGameMain();
-    test::FrameHarness frames;
-    DesktopHostSettings settings;
-    settings.dataDir = dir.Path();
-    settings.openCommand = std::vector<std::string>{};
-    DesktopHost host(settings);
-    host.AttachEngine(frames.GetEngine());
-    AppUtils::SetHost(&host);
-    UiSystem::Instance().Connect(frames.GetEngine());
+struct SplashCase {
+    HouseAdMode ads;
+    int splashFrames;   // frames at 60 per second until the splash goes
+};
 
+// The app as main() opens it, with the desktop host and its ads.
+class AppRun {
+public:
+    explicit AppRun(HouseAdMode ads) {
+        Paths::Set(dir.Path(), dir.Path() / "cache");
+        Screen::SetSize(540, 960);
+        RegisterUiComponents();
+        RegisterUIAnimationComponents();
+        RegisterSceneScripts();
+        RegisterLayerComponents();
+        RegisterGameMain();
+        DesktopHostSettings settings;
+        settings.dataDir = dir.Path();
+        settings.openCommand = std::vector<std::string>{};
+        settings.ads = ads;
+        host = std::make_unique<DesktopHost>(settings);
+        host->AttachEngine(frames.GetEngine());
+        AppUtils::SetHost(host.get());
+        UiSystem::Instance().Connect(frames.GetEngine());
+    }
+    ~AppRun() {
+        host->DetachEngine();
+        AppUtils::SetHost(nullptr);
+        Screen::Reset();
+    }
+
+    Log::Capture log;
+    kubrin::testing::TestDir dir;
+    test::FrameHarness frames;
+    std::unique_ptr<DesktopHost> host;
+};
+
+class AppSceneTest : public ::testing::TestWithParam<SplashCase> {};
+
+TEST_P(AppSceneTest, TheSplashCoversTheFirstFramesThenTheHomeLayerShows) {
+    const SplashCase& c = GetParam();
+    AppRun app(c.ads);
+    Log::Capture& quiet = app.log;
+    test::FrameHarness& frames = app.frames;
+    DesktopHost& host = *app.host;
     std::string error;
     ASSERT_TRUE(AppScene::Open(frames.GetEngine(), &host, error)) << error;
     Scene& scene = frames.GetScene();
@@ -54,16 +86,62 @@ TEST(AppSceneTest, TheSplashCoversTheFirstFramesThenTheHomeLayerShows) {
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(root->IsCurrentLayer("Recommend")) << "home is open under the splash";
 
-    frames.Steps(358);   // just short of 6 s
+    frames.Steps(c.splashFrames - 2);   // just short
     EXPECT_NE(scene.Find("/Splash"), nullptr);
     frames.Steps(3);
     EXPECT_EQ(scene.Find("/Splash", true), nullptr);
     EXPECT_TRUE(root->IsCurrentLayer("Recommend"));
     EXPECT_TRUE(quiet.Contains("ObtainStartAction index = 6"));
 
-    host.DetachEngine();
-    AppUtils::SetHost(nullptr);
-    Screen::Reset();
+    // The chain's last step shows the start-game card when it is loaded; the
+    // game is paused beneath it until the player closes it.
+    HouseAdService& ads = host.Ads();
+    const bool card = c.ads == HouseAdMode::House;
+    EXPECT_EQ(ads.FullScreenShown(), card ? HouseAdService::START_GAME_FULL_SCREEN : 0);
+    EXPECT_EQ(scene.Find("/HouseCard(Clone)") != nullptr, card);
+    if (card) {
+        frames.Steps(1);
+        EXPECT_TRUE(root->IsAppPausing());
+        frames.Steps(3 * 60);
+        ASSERT_TRUE(ads.IsFullScreenCloseShown());
+        ads.CloseFullScreen();
+        frames.Steps(2);
+        EXPECT_EQ(scene.Find("/HouseCard(Clone)", true), nullptr);
+        EXPECT_FALSE(root->IsAppPausing());
+    }
 }
+
+// A rewarded house video asked for as the hint button does: watched to its
+// end it grants the reward once; closed early it grants nothing.
+TEST(AppSceneVideoTest, AHouseVideoRewardsOnlyWhenWatchedToTheEnd) {
+    for (const bool closeEarly : {false, true}) {
+        SCOPED_TRACE(closeEarly ? "closed early" : "watched to the end");
+        AppRun app(HouseAdMode::House);
+        std::string error;
+        ASSERT_TRUE(AppScene::Open(app.frames.GetEngine(), app.host.get(), error)) << error;
+        app.frames.Steps(4 * 60);   // past the start-game card's close button and the video's load
+        HouseAdService& ads = app.host->Ads();
+        ads.CloseFullScreen();
+        ASSERT_TRUE(ads.IsVideoReady());
+        app.frames.Step();
+        int granted = 0;
+        EXPECT_TRUE(AdManager::WatchVideo(REWARD_VIDEO_ENTRANCE::GAME_HINT, [&granted] { ++granted; }));
+        app.frames.Steps(2);
+        ASSERT_TRUE(ads.IsVideoPlaying());
+        EXPECT_NE(app.frames.GetScene().Find("/HouseVideo(Clone)"), nullptr);
+        EXPECT_TRUE(LayerManager::sInstance->IsAppPausing()) << "the game waits beneath the video";
+        app.frames.Steps(5 * 60);
+        if (closeEarly) ads.CloseVideo();
+        app.frames.Steps(11 * 60);
+        EXPECT_FALSE(ads.IsVideoPlaying());
+        EXPECT_EQ(granted, closeEarly ? 0 : 1);
+        EXPECT_EQ(app.frames.GetScene().Find("/HouseVideo(Clone)", true), nullptr);
+        EXPECT_FALSE(LayerManager::sInstance->IsAppPausing());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ads, AppSceneTest,
+                         ::testing::Values(SplashCase{HouseAdMode::Off, 360}, SplashCase{HouseAdMode::House, 15}),
+                         [](const auto& param) { return param.param.ads == HouseAdMode::Off ? "Off" : "House"; });
 
 }  // namespace

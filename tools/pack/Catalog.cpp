@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/FileSaver.h"
 #include "engine/io/Md5.h"
 
 namespace kubrin::pack {
@@ -38,26 +39,6 @@ bool ReadText(const std::filesystem::path& path, std::string& out) {
     std::ostringstream s;
     s << in.rdbuf();
     out = s.str();
-    return true;
-}
-
-bool WriteBytes(const std::filesystem::path& path, const void* data, size_t size, std::string& error) {
-    const std::filesystem::path temp = path.string() + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(static_cast<const char*>(data), std::streamsize(size));
-        if (!out) {
-            error = "cannot write " + temp.string();
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        error = "cannot move " + temp.string() + " to " + path.string() + ": " + ec.message();
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
     return true;
 }
 
@@ -284,7 +265,7 @@ CatalogResult CatalogPacker::Pack(const CatalogSource& source, const std::filesy
         options.id = m.id;
         PackSummary s = Packer(options, mThumbnails).PackFile(source.ModelSource(m));
         if (s.ok && !s.thumbnail.empty() &&
-            !WriteBytes(previews / (m.id + ".png"), s.thumbnail.data(), s.thumbnail.size(), s.error))
+            !FileSaver::WriteAtomically(previews / (m.id + ".png"), s.thumbnail, s.error))
             s.ok = false;
         if (onModel) onModel(i, source.models.size(), s);
         if (!s.ok) {
@@ -326,7 +307,8 @@ CatalogResult CatalogPacker::Pack(const CatalogSource& source, const std::filesy
     for (const auto& [from, to] : source.aliases) aliases[from] = to;
     const json catalog = {{"version", 1}, {"models", models}, {"modules", modules}, {"aliases", aliases}};
     const std::string text = catalog.dump(1) + "\n";
-    if (!WriteBytes(outDir / "catalog.json", text.data(), text.size(), result.error)) return result;
+    if (!FileSaver::WriteAtomically(outDir / "catalog.json", std::vector<uint8_t>(text.begin(), text.end()), result.error))
+        return result;
 
     // What the catalog no longer names goes, so the folder is exactly what it serves.
     std::set<std::string> keep;

@@ -21,6 +21,7 @@
 #include "ui/LayerDef.h"
 #include "ui/LayerFields.h"
 #include "ui/Message.h"
+#include "ui/shell/AdManager.h"
 #include "ui/shell/NetworkErrorDialog.h"
 
 namespace kubrin {
@@ -52,7 +53,13 @@ GameMain::GameMain() {
         PassStep("version notice"),
         PassStep("model-update notice"),
         // The start-game advertisement ends the chain; the ad manager shows it or waits for its load.
-        {"start-game advertisement", [](GameMain&) {}},
+        {"start-game advertisement",
+         [](GameMain&) {
+             if (AdManager::ShowFullScreenAd(AdManager::AD_START_GAME_FULL_SCREEN, FULLSCREEN_ENTRANCE::START_GAME))
+                 AdManager::isStartGameFullScreenReady = false;
+             else
+                 AdManager::startGameFullScreenShowFail = true;
+         }},
     };
 }
 
@@ -67,7 +74,10 @@ void GameMain::Describe(ComponentType<GameMain>& type) {
 void RegisterGameMain() {
     ComponentRegistry::Register<GameMain>("GameMain");
     ComponentRegistry::Register<NetworkErrorDialog>("NetworkErrorDialog");
+    RegisterAdManager();
 }
+
+bool GameMain::IsStartGameAdReady() { return AdManager::isStartGameFullScreenReady; }
 
 // [SECTION] Creation, first frame, destruction
 
@@ -81,6 +91,8 @@ void GameMain::Awake() {
     AsyncTaskScheduler::NotifyApplicationIsLaunching();
     GameDataUpdater::CheckGameDataVersionUpdate();
     InitLayers();
+    // The ad manager asks the host for its ads as soon as it exists.
+    AdManager::Ensure(*this);
     TimeUtil::SetServiceTime();
 }
 

@@ -51,9 +51,8 @@ public:
     void OnBannerShow(int32_t heightPixels);
     void OnBannerHide();
 
-    // Whether the start-game full-screen advertisement is loaded. The ad
-    // service does not exist yet, so the answer is never yes.
-    static bool IsStartGameAdReady() { return false; }
+    // Whether the host has reported the start-game full-screen advertisement loaded.
+    static bool IsStartGameAdReady();
 
     static void Describe(ComponentType<GameMain>& type);
 

@@ -25,6 +25,16 @@
 namespace kubrin {
 namespace {
 
+// The engine draws its UI through the render pipeline under one camera cleared to `background`.
+void DrawUiOn(Engine& engine, const Color& background) {
+    RenderPipeline::Attach(engine);
+    UiSystem::Instance().Connect(engine);
+    auto* camera = engine.GetScene().CreateNode("Camera")->AddComponent<Camera>();
+    camera->SetClearFlags(CameraClearFlags::SolidColor);
+    camera->SetBackgroundColor(background);
+    RegisterUiComponents();
+}
+
 // The sample's template shows English; the app's sheets give it the other
 // languages. Here a few of its labels get Japanese and Korean texts directly.
 void MixLanguages(Node& sample) {
@@ -74,12 +84,7 @@ TEST(UiRenderTest, SampleScreenLabelsPutInkOnScreen) {
     if (!test::LoadFontOrNull("Font/DefaultBold")) GTEST_SKIP() << test::kFontSkipMessage;
 
     Engine engine;
-    RenderPipeline::Attach(engine);
-    UiSystem::Instance().Connect(engine);
-    auto* camera = engine.GetScene().CreateNode("Camera")->AddComponent<Camera>();
-    camera->SetClearFlags(CameraClearFlags::SolidColor);
-    camera->SetBackgroundColor(Color::Black());
-    RegisterUiComponents();
+    DrawUiOn(engine, Color::Black());
     Log::Capture quiet;
     Node* sample = NodeTemplate::Load("Dev/UiSample")->Instantiate(engine.GetScene());
     ASSERT_NE(sample, nullptr);
@@ -128,12 +133,7 @@ TEST(UiRenderTest, TextInkIsItsGivenColour) {
     if (!test::LoadFontOrNull("Font/DefaultBold")) GTEST_SKIP() << test::kFontSkipMessage;
 
     Engine engine;
-    RenderPipeline::Attach(engine);
-    UiSystem::Instance().Connect(engine);
-    auto* camera = engine.GetScene().CreateNode("Camera")->AddComponent<Camera>();
-    camera->SetClearFlags(CameraClearFlags::SolidColor);
-    camera->SetBackgroundColor(Color::White());
-    RegisterUiComponents();
+    DrawUiOn(engine, Color::White());
     const struct { const char* hex; uint8_t r, g, b; } inks[] = {
         {"#140C30FF", 0x14, 0x0C, 0x30}, {"#3A3360FF", 0x3A, 0x33, 0x60}, {"#6C4FF6FF", 0x6C, 0x4F, 0xF6}};
     for (const auto& ink : inks) {
