@@ -27,6 +27,7 @@
 #include "engine/ui/UiComponents.h"
 #include "game/share/RecorderHelper.h"
 #include "game/share/ShareComponents.h"
+#include "game/share/ScreenshotSwitch.h"
 #include "game/share/ShareSubLayer.h"
 #include "game/share/Watermark.h"
 #include "host/HostTestDir.h"
@@ -297,6 +298,21 @@ TEST_F(ShareFlow, RecordingSlowsTheGameAndStoppingRestoresIt) {
     EXPECT_EQ(Count("SaveImageToGallery"), 0u);
     ScreenRecorder::SetVideosFolder({});
     ASSERT_EQ(std::distance(fs::directory_iterator(dir / "Videos"), fs::directory_iterator()), 1);
+}
+
+TEST_F(ShareFlow, TheWhiteSwitchFillsOnceThenRemovesItself) {
+    int fills = 0;
+    ScreenshotSwitch* s = ScreenshotSwitch::Show(game);
+    ASSERT_NE(s, nullptr);
+    s->onAlphaFill = [&] { ++fills; };
+    const Ref<Node> node(&s->GetNode());
+    Seconds(0.1f);
+    EXPECT_EQ(fills, 0) << "still fading in";
+    Seconds(0.1f);
+    EXPECT_EQ(fills, 1);
+    Seconds(0.5f);
+    EXPECT_EQ(fills, 1);
+    EXPECT_FALSE(node) << "gone at the end of its fade";
 }
 
 }  // namespace
