@@ -62,6 +62,13 @@ std::string ShareSubLayer::HashtagText() {
     return std::string(HashTag) + " " + slogan + " " + DownloadLink + " ";
 }
 
+void ShareSubLayer::SetGameScreen(Node* voxelGameScene, bool hasVoxelAnimation, int32_t id) {
+    mVoxelGameScene = voxelGameScene;
+    mHasVoxelAnimation = hasVoxelAnimation;
+    mId = id;
+    if (!mActivated && IsActiveAndEnabled()) FirstActivation();
+}
+
 void ShareSubLayer::AttachButtons() {
     SceneUtil::AttachButtonsInViewTree(&GetNode(), [self = Ref<ShareSubLayer>(this)](Node* button) {
         if (ShareSubLayer* share = self.Get()) share->OnClick(button);
@@ -80,6 +87,11 @@ void ShareSubLayer::OnEnable() {
 void ShareSubLayer::OnDisable() {
     if (LinkImageText* tip = m_TagTip.Get()) tip->onHrefClick.Remove(mHrefListener);
     mHrefListener = {};
+}
+
+// A panel taken away mid-recording must not leave the game at a quarter of its speed.
+void ShareSubLayer::OnDestroy() {
+    if (mIsCapturing && RecorderHelper::IsRecording()) StopRecordingVideo();
 }
 
 void ShareSubLayer::FirstActivation() {

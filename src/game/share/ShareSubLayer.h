@@ -4,8 +4,8 @@
 // gallery or hands it to another app through the host; copies the hashtag
 // text; and records the model's replay to a video ("Save video").
 //
-// The game screen sets mVoxelGameScene, mHasVoxelAnimation, mId and the
-// hooks below, then activates the node; every button of the panel goes to
+// The game screen sets mVoxelGameScene, mHasVoxelAnimation, mId (or calls
+// SetGameScreen) and the hooks below; every button of the panel goes to
 // OnClick (AttachButtons wires them).
 //
 // One thing at a time (mIsCapturing): a capture, a share until its flash has
@@ -76,6 +76,9 @@ public:
     static void Describe(ComponentType<ShareSubLayer>& type);
     ShareSubLayer();
 
+    // The game screen's part, in one call: also right after the panel was
+    // made and shown (its first activation waits for the scene).
+    void SetGameScreen(Node* voxelGameScene, bool hasVoxelAnimation, int32_t id);
     void AttachButtons();
     void OnClick(Node* button);
     void StartScreenshot(const std::string& shareTargetPackage, bool square);
@@ -95,6 +98,7 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     Routine SaveRoutine(std::shared_ptr<RenderTexture> captured, std::string target);

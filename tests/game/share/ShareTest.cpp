@@ -187,9 +187,9 @@ protected:
         share = node->GetComponent<ShareSubLayer>();
         ASSERT_NE(share, nullptr);
         share->m_WatermarkFrame = nullptr;
-        share->mVoxelGameScene = game;
-        share->mId = 1001;
+        // As the game screen does it: the panel shows first, then learns its scene.
         node->SetActive(true);
+        share->SetGameScreen(game, false, 1001);
     }
     void TearDown() override {
         AppUtils::SetHost(nullptr);
@@ -296,8 +296,18 @@ TEST_F(ShareFlow, RecordingSlowsTheGameAndStoppingRestoresIt) {
     EXPECT_EQ(clock.TargetFrameRate(), 60);
     EXPECT_FLOAT_EQ(clock.TimeScale(), 1.0f);
     EXPECT_EQ(Count("SaveImageToGallery"), 0u);
+
+    // The panel destroyed while it records: the recording ends and the game's pace comes back.
+    Seconds(0.6f);
+    share->StartRecordingVideo();
+    Seconds(0.5f);
+    ASSERT_FLOAT_EQ(clock.TimeScale(), 0.25f);
+    DestroyImmediate(&share->GetNode());
+    EXPECT_FALSE(RecorderHelper::IsRecording());
+    EXPECT_FLOAT_EQ(clock.TimeScale(), 1.0f);
+    EXPECT_EQ(clock.TargetFrameRate(), 60);
     ScreenRecorder::SetVideosFolder({});
-    ASSERT_EQ(std::distance(fs::directory_iterator(dir / "Videos"), fs::directory_iterator()), 1);
+    ASSERT_EQ(std::distance(fs::directory_iterator(dir / "Videos"), fs::directory_iterator()), 2);
 }
 
 TEST_F(ShareFlow, TheWhiteSwitchFillsOnceThenRemovesItself) {
