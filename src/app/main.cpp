@@ -17,6 +17,7 @@
 #include "app/EditScene.h"
 #include "app/ShareSample.h"
 #include "app/UiSample.h"
+#include "catalog/ThumbDisplayer.h"
 #include "core/CoreComponents.h"
 #include "engine/video/ScreenRecorder.h"
 #include "game/share/RecorderHelper.h"
@@ -354,6 +355,8 @@ int main(int argc, char** argv) {
     // The app shell: layers, dialogs and the root.
     RegisterLayerComponents();
     RegisterGameMain();
+    // The catalog's scripts (thumbnails) for the screens' templates.
+    RegisterCatalogScripts();
 
     if (window) {
         window->SetPauseListener([&host](bool paused) { paused ? host.OnAppPause() : host.OnAppResume(); });

@@ -1,16 +1,23 @@
 #pragma once
-// MaterialUtil: switching a standard material between rendering modes.
+// MaterialUtil: switching a standard material between rendering modes, and
+// copying, releasing and destroying textures.
 //
 //   MaterialUtil::SetMaterialRenderingMode(material, MaterialUtil::Transparent);
+//   auto copy = MaterialUtil::CopyNonReadableTexture(picture, false, true);   // readable RGB24
+//   MaterialUtil::DestroyTexture(picture, true);                              // frees its pixels
 //
 // It needs only the renderer, so it lives with it: the app shell's bundle
 // repair and the colouring core's model loading share it.
+#include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 
 #include "engine/render/Material.h"
 
 namespace kubrin {
+
+class Texture2D;
 
 class MaterialUtil {
 public:
@@ -46,6 +53,25 @@ public:
                 material->DisableKeyword(k);
         }
     }
+
+    // [SECTION] Textures
+    // Same size and format, no mipmaps, the source's raw bytes (the source
+    // must be readable); unreadable once uploaded unless dstReadable. Null
+    // for no texture.
+    static std::shared_ptr<Texture2D> CopyTexture(const std::shared_ptr<Texture2D>& texture, bool dstReadable);
+    // A copy in ARGB32 (hasAlpha) or RGB24 of any texture, readable or not:
+    // drawn into a temporary render target and read back (the active target
+    // is restored). Without a GL context a readable source is converted on
+    // the CPU instead; an unreadable one then gives null.
+    static std::shared_ptr<Texture2D> CopyNonReadableTexture(const std::shared_ptr<Texture2D>& texture, bool hasAlpha,
+                                                             bool dstReadable);
+    // Shrinks a readable texture larger than 1 x 1 to one Alpha8 pixel and
+    // makes it unreadable: whoever still holds it keeps a valid, tiny texture.
+    static void DoReleaseTextureData(const std::shared_ptr<Texture2D>& texture, bool readable);
+    // Releases the data as above when readable, then lets go of the reference.
+    static void DestroyTexture(std::shared_ptr<Texture2D>& texture, bool readable);
+
+    static const uint8_t sEmptyTextureDatas[1];
 };
 
 }  // namespace kubrin

@@ -1,0 +1,125 @@
+#include "catalog/ThumbLoader.h"
+
+#include <filesystem>
+
+#include "catalog/BundleUtils.h"
+#include "engine/io/Bundle.h"
+#include "engine/render/MaterialUtil.h"
+#include "engine/render/Texture2D.h"
+#include "engine/runtime/Log.h"
+#include "engine/runtime/Singletons.h"
+#include "net/AsyncTaskScheduler.h"
+#include "net/WebFetchTask.h"
+
+namespace kubrin {
+
+namespace {
+std::unique_ptr<ThumbLoader> sLoader;
+
+Routine WhenPacked(std::shared_ptr<TextureItem> item, std::shared_ptr<Texture2D> picture,
+                   ThumbLoader::TextureAction action) {
+    co_await *item;
+    MaterialUtil::DestroyTexture(picture, true);
+    if (action) action(item);
+}
+
+Routine WhenReady(std::shared_ptr<TextureItem> item, ThumbLoader::TextureAction action) {
+    co_await *item;
+    if (action) action(item);
+}
+}  // namespace
+
+ThumbLoader& ThumbLoader::Instance() { return Singletons::GetOrCreate(sLoader); }
+
+ThumbLoader::ThumbLoader()
+    : mThumbTextureManager(std::make_unique<TextureManager>("Thumbs")), mSelf(std::make_shared<ThumbLoader*>(this)) {}
+
+void ThumbLoader::LoadBunch(const std::vector<std::shared_ptr<ThumbBean>>& beans) {
+    for (const auto& bean : beans) DownloadThumb(bean);
+}
+
+void ThumbLoader::DownloadThumb(const std::shared_ptr<ThumbBean>& bean) {
+    if (!bean || bean->previewUrl.empty()) return;
+    const std::string& url = bean->previewUrl;
+    const std::string cache = FileDownloadTask::GetCacheFilePath(url);
+    std::error_code ec;
+    if (std::filesystem::exists(cache, ec) || FileDownloadTask::IsUrlDowndloading(url)) return;
+    auto task = std::make_shared<FileDownloadTask>(
+        url, cache, nullptr, [self = mSelf, bean](int32_t code, const std::string&, bool isDuplicatedTask) {
+            if (*self && code == 200 && !isDuplicatedTask) (*self)->NotifyObservers(std::shared_ptr<ThumbBean>(bean));
+        });
+    task->mTaskTag = TAG_DOWNLOADER;
+    task->mTaskCountLimit = MAX_DOWNLOAD_THREAD;
+    task->mTaskName = bean->id;
+    task->StartDownload(false);
+}
+
+bool ThumbLoader::TextureFromBundle(const std::shared_ptr<ThumbBean>& bean, const TextureAction& action) {
+    const bool shipped = bean->mSourceType == ThumbBean::TYPE_SOURCE_LOCAL;
+    if (!shipped && !BundleUtils::isBundleDownloaded(bean->id, bean->mSourceType)) return false;
+    std::shared_ptr<Bundle> bundle = BundleUtils::GetBundle(bean->id, bean->mSourceType);
+    if (!bundle) return false;
+    std::shared_ptr<Texture2D> picture;
+    std::string error;
+    for (const char* name : {THUMB_NAME, THUMB_NAME_ALT}) {
+        if (!bundle->Contains(name)) continue;
+        picture = bundle->LoadTexture(name, &error);
+        if (picture) break;
+        Log::Warning("ThumbLoader", error);
+    }
+    if (!picture) {
+        BundleUtils::Unload(bean->id, bean->mSourceType, true);
+        return false;
+    }
+    // A downloaded model's picture is copied out (readable RGB) and the bundle's own let go.
+    std::shared_ptr<Texture2D> texture = shipped ? picture : MaterialUtil::CopyNonReadableTexture(picture, false, true);
+    if (!texture) texture = picture;
+    auto item = std::make_shared<TextureItem>(bean->id, texture, COMPRESS_TEXTURE);
+    mThumbTextureManager->RetainTexture(item);
+    const TextureFormat format = texture->Format();
+    if (format == TextureFormat::ARGB32 || format == TextureFormat::RGB24)
+        AsyncTaskScheduler::RunRoutine(WhenPacked(item, picture, action));
+    else if (action)
+        action(item);
+    if (shipped) MaterialUtil::DoReleaseTextureData(picture, true);
+    BundleUtils::Unload(bean->id, bean->mSourceType, true);
+    return true;
+}
+
+void ThumbLoader::GetTexture(const std::shared_ptr<ThumbBean>& bean, TextureAction action) {
+    if (!bean || bean->id.empty()) return;
+    const std::string key = bean->id;
+    if (auto held = mThumbTextureManager->GetTexture(key, true)) {
+        if (!held->compressing()) {
+            if (action) action(held);
+        } else {
+            AsyncTaskScheduler::RunRoutine(WhenReady(held, std::move(action)));
+        }
+        return;
+    }
+    const bool loading = IsLoading(key);
+    if (!loading && TextureFromBundle(bean, action)) return;
+    const std::string cache = FileDownloadTask::GetCacheFilePath(bean->previewUrl);
+    std::error_code ec;
+    if (cache.empty() || !std::filesystem::is_regular_file(cache, ec)) return;   // the download notice follows
+    // A second caller while the key loads joins the running load (the scheduler
+    // merges tasks of one file) and gets its own delivery.
+    mThumbLoading.insert(key);
+    auto task = std::make_shared<TextureLoadTask>(
+        key, cache, COMPRESS_TEXTURE, false,
+        [self = mSelf, key, action](std::shared_ptr<TextureItem> item, bool isDuplicatedTask) {
+            ThumbLoader* loader = *self;
+            if (!loader) return;
+            if (!isDuplicatedTask) loader->mThumbLoading.erase(key);
+            loader->mThumbTextureManager->RetainTexture(item);
+            if (action) action(item);
+        });
+    task->mTaskTag = TAG_TEXTURE_LOADER;
+    task->mTaskCountLimit = MAX_LOAD_TEXTURE_THREAD;
+    task->mTaskName = key;
+    task->StartLoad();
+}
+
+void ThumbLoader::ReleaseTexture(const std::string& key) { mThumbTextureManager->ReleaseTexture(key); }
+
+}  // namespace kubrin
