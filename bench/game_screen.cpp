@@ -30,7 +30,7 @@
 #include "engine/scene/NodeTemplate.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
-#include "game/GameScreenServices.h"
+#include "catalog/ResItem.h"
 #include "game/VoxelGameMain.h"
 #include "ui/LayerFields.h"
 #include "ui/LayerManager.h"
@@ -145,7 +145,7 @@ void BM_GameScreen_Open(benchmark::State& state, bool generated) {
     if (manager == nullptr) return state.SkipWithError("the main scene has no layer manager");
     int voxels = 0;
     for (auto _ : state) {
-        const Message msg{VoxelGameMain::GAME_MODEL_ID, GameScreenServices::TYPE_SOURCE_NET, VoxelGameMain::MODE_CONTINUE, id};
+        const Message msg{VoxelGameMain::GAME_MODEL_ID, ThumbBean::TYPE_SOURCE_NET, VoxelGameMain::MODE_CONTINUE, id};
         auto* layer = dynamic_cast<VoxelGameMain*>(manager->PushLayer(VoxelGameMain::LAYER_NAME, false, &msg));
         app.Step();   // the first frame: drawn, and ready for a touch
         state.PauseTiming();

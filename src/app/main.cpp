@@ -15,9 +15,13 @@
 #include "app/DemoScene.h"
 #include "app/EmbeddedContent.h"
 #include "app/EditScene.h"
+#include "app/ShareSample.h"
 #include "app/UiSample.h"
 #include "catalog/ThumbDisplayer.h"
 #include "core/CoreComponents.h"
+#include "engine/video/ScreenRecorder.h"
+#include "game/share/RecorderHelper.h"
+#include "game/share/ShareComponents.h"
 #include "core/GameSound.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
@@ -34,9 +38,11 @@
 #include "engine/storage/DataDirectoryLock.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
-#include "game/GameScreenServices.h"
+#include "catalog/BundleUtils.h"
+#include "catalog/ResItem.h"
 #include "game/VoxelGameMain.h"
 #include "host/DesktopHost.h"
+#include "host/UserDirs.h"
 #include "host/Locale.h"
 #include "net/AppUtils.h"
 #include "net/ServerAddresses.h"
@@ -72,6 +78,7 @@ constexpr const char* kHelp =
     "  --app               the app: its main scene (GameMain, the screens) behind the splash\n"
     "  --demo              the renderer's showcase (a turning voxel island)\n"
     "  --ui-sample         show the UI toolkit's sample screen (data/Dev/UiSample.prefab)\n"
+    "  --share-sample      the developer scene's first model finished, with the share panel\n"
     "  --data-dir DIR      persistent data directory (env KUBRIN_DATA_DIR)\n"
     "  --cache-dir DIR     temporary cache directory (env KUBRIN_CACHE_DIR)\n"
     "  --res-dir DIR       shipped resources (env KUBRIN_RES_DIR; default: the data/ folder)\n"
@@ -157,6 +164,7 @@ int main(int argc, char** argv) {
     DesktopHostSettings hostSettings;
     AppSceneHooks appHooks;
     enum class Mode { Edit, Demo, UiSample, App } mode = Mode::Edit;
+    bool shareSample = false;   // --share-sample: the edit scene with the share panel
     std::optional<std::filesystem::path> editModels;
     std::string inputScript;
     std::filesystem::path contentDir;   // empty: DefaultContentDir()
@@ -235,6 +243,9 @@ int main(int argc, char** argv) {
                 openModelMode = argv[++i][0] - '0';
         } else if (a == "--debug") {
             VoxelGameMain::sDebugButtons = true;
+        } else if (a == "--share-sample") {
+            mode = Mode::Edit;
+            shareSample = true;
         } else if (a == "--dialog") {
             const char* v = value();
             if (!v || !*v) return Fail("--dialog needs a dialog template, e.g. Dialogs/Language/LanguageDialog");
@@ -278,8 +289,9 @@ int main(int argc, char** argv) {
     if (!openModel.empty()) {
         if (mode != Mode::App) return Fail("--open-model needs --app");
         std::error_code ec;
-        for (int32_t type : {GameScreenServices::TYPE_SOURCE_LOCAL, GameScreenServices::TYPE_SOURCE_NET})
-            if (openModelSource == 0 && std::filesystem::exists(GameScreenServices::GetBundlePath(openModel, type), ec))
+        for (int32_t type : {ThumbBean::TYPE_SOURCE_LOCAL, ThumbBean::TYPE_SOURCE_NET})
+            if (const std::string path = BundleUtils::GetBundlePath(openModel, type);
+                openModelSource == 0 && !path.empty() && std::filesystem::exists(path, ec))
                 openModelSource = type;
         if (openModelSource == 0) return Fail("no model bundle " + openModel + " (shipped or downloaded)");
     }
@@ -359,6 +371,8 @@ int main(int argc, char** argv) {
     DesktopHost host(hostSettings);
     host.AttachEngine(engine);
     AppUtils::SetHost(&host);
+    // Recorded replays go beside the pictures, in the user's videos folder.
+    ScreenRecorder::SetVideosFolder(UserDirs::VideosDir() / "Kubrin");
     // The component types templates and scenes name: the UI toolkit's, the UI animation engine's, the shared
     // scene scripts, then the colouring core's; wired buttons play their press animation (with the UI animation
     // engine) and the tap sound.
@@ -367,6 +381,7 @@ int main(int argc, char** argv) {
     RegisterSceneScripts();
     RegisterLocalizationScripts();
     RegisterCoreComponents();
+    RegisterShareComponents();   // the finished model's share panel
     GameSound::PlayOnButtonTaps();
     // The app shell: layers, dialogs and the root.
     RegisterLayerComponents();
@@ -392,6 +407,8 @@ int main(int argc, char** argv) {
         demo::CreateDemoScene(engine);
     } else if (!EditScene::Open(engine, editModels, error, &noModel)) {
         return Fail(error);
+    } else if (shareSample && !demo::AddShareSample(engine)) {
+        return Fail("the share panel sample could not be opened (see the log)");
     }
 
     if (!onScreen && frames < 0) {
@@ -446,6 +463,7 @@ int main(int argc, char** argv) {
         return true;
     };
     engine.Run(run);
+    RecorderHelper::Shutdown();   // a recording still running keeps what it has
     if (!screenshot.empty() && !captured && exitCode == 0) {
         // Stopped (a signal, the window closed, the game quit) before the frame to capture.
         std::fprintf(stderr, "kubrin: screenshot: the run ended before frame %ld\n", frames);

@@ -20,7 +20,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/GameDialogs.h"
-#include "game/GameScreenServices.h"
+#include "catalog/BundleUtils.h"
 #include "game/records/ModelRecordManager.h"
 #include "net/AppUtils.h"
 #include "net/StatCode.h"
@@ -174,7 +174,7 @@ void VoxelGameMain::OnHide() {
     mVoxelAnimation.reset();
     mGameStartVoxelCount = 0;
     if (mBundle) {
-        GameScreenServices::Unload(mIdStr, mBundleSourceType, true);
+        BundleUtils::Unload(mIdStr, mBundleSourceType, true);
         mBundle.reset();
     }
 }
@@ -188,9 +188,9 @@ bool VoxelGameMain::HandleMessage(const Message& msg) {
     if (DataController::Instance().HappyTimeEnable()) SendStat(StatCode::VOXEL_HAPPY_SHOW);
     mBundleSourceType = msg.arg1;
     const int32_t mode = msg.arg2;
-    mBundle = GameScreenServices::GetBundle(mIdStr, mBundleSourceType);
+    mBundle = BundleUtils::GetBundle(mIdStr, mBundleSourceType);
     if (mBundle) {
-        const std::shared_ptr<const NodeTemplate> model = GameScreenServices::LoadModelTemplate(*mBundle, mIdStr);
+        const std::shared_ptr<const NodeTemplate> model = BundleUtils::LoadModelTemplate(mBundle, mIdStr);
         VoxelGame* game = Game();
         if (mode == MODE_ANIMATION && game != nullptr) {
             game->OnVoxelGameCompleted = nullptr;

@@ -24,7 +24,7 @@
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameDialogs.h"
-#include "game/GameScreenServices.h"
+#include "catalog/ResItem.h"
 #include "game/VoxelGameMain.h"
 #include "game/records/IntegerFileRecorder.h"
 #include "game/records/ModelRecordManager.h"
@@ -110,7 +110,7 @@ protected:
         }
         EXPECT_NE(manager, nullptr);
         if (manager == nullptr) return nullptr;
-        const Message msg{what, GameScreenServices::TYPE_SOURCE_NET, mode, kModelId};
+        const Message msg{what, ThumbBean::TYPE_SOURCE_NET, mode, kModelId};
         layer = dynamic_cast<VoxelGameMain*>(manager->PushLayer(VoxelGameMain::LAYER_NAME, false, &msg));
         Settle();
         return layer;
@@ -180,7 +180,7 @@ TEST_F(VoxelGameMainTest, OnlyTheModelMessageIsHandled) {
         bool handled;
     } cases[] = {{VoxelGameMain::GAME_MODEL_ID, true}, {0, false}, {26, false}, {30000, false}, {30002, false}};
     for (const auto& c : cases) {
-        const Message msg{c.what, GameScreenServices::TYPE_SOURCE_NET, 0, kModelId};
+        const Message msg{c.what, ThumbBean::TYPE_SOURCE_NET, 0, kModelId};
         EXPECT_EQ(layer->HandleMessage(msg), c.handled) << c.what;
     }
 }
