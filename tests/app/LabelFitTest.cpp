@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/VoxelGameMain.h"
 #include "app/AppScene.h"
 #include "app/EditScene.h"
 #include "app/UiSample.h"
@@ -125,6 +126,7 @@ protected:
                 RegisterCoreComponents();
                 RegisterLayerComponents();
                 RegisterGameMain();
+                RegisterGameScreen();
                 kubrin::test::RegisterBrowseStandIns();
                 test::FrameHarness frames;
                 UiSystem::Instance().Connect(frames.GetEngine());

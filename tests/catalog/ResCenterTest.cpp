@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "core/CoreComponents.h"
+#include "game/VoxelGameMain.h"
 #include "CatalogFixture.h"
 #include "ContentServer.h"
 #include "catalog/BundleUtils.h"
@@ -205,6 +207,8 @@ protected:
         RegisterSceneScripts();
         RegisterLayerComponents();
         RegisterGameMain();
+        RegisterCoreComponents();   // the main scene holds the game screen
+        RegisterGameScreen();
         kubrin::test::RegisterBrowseStandIns();
         Screen::SetSize(540, 960);
         UiSystem::Instance().Connect(engine);

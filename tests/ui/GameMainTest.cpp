@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreComponents.h"
+#include "game/VoxelGameMain.h"
 #include "LayerFixture.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
@@ -43,6 +45,8 @@ protected:
         RegisterSceneScripts();
         RegisterLayerComponents();
         RegisterGameMain();
+        RegisterCoreComponents();
+        RegisterGameScreen();
         kubrin::test::RegisterBrowseStandIns();
         ComponentRegistry::Register<RecordingLayer>("RecordingLayer");
         Screen::SetSize(540, 960);
