@@ -44,6 +44,7 @@
 #include "ui/shell/GameMain.h"
 #include "ui/shell/LocalizationUI.h"
 #include "ui/shell/ToastView.h"
+#include "support/BrowseStandIns.h"
 
 namespace kubrin::test {
 namespace {
@@ -78,6 +79,7 @@ protected:
         RegisterCoreComponents();
         RegisterLayerComponents();
         RegisterGameMain();
+        kubrin::test::RegisterBrowseStandIns();
         RegisterGameScreen();
         RegisterToastView();
         Screen::SetSize(540, 960);

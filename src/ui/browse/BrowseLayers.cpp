@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
+#include "game/GameDialogs.h"
 #include "game/records/ModelRecord.h"
 #include "game/records/ModelRecordManager.h"
 #include "net/StatCode.h"
@@ -390,6 +391,12 @@ void RegisterBrowseScreens() {
     ComponentRegistry::Register<SubDiscoverMain>("SubDiscoverMain");
     ComponentRegistry::Register<MyWorkMain>("MyWorkMain");
     ComponentRegistry::Register<MyWorkGuideBar>("MyWorkGuideBar");
+    // A finished model's tile offers the game screen's choices (continue or animation, replay).
+    UIModelBase::sShowActionDialog = [](int32_t recordId, const std::string& entrance, bool hasAnim,
+                                        std::function<void()> action1, std::function<void()> action2) {
+        if (LayerManager::sInstance)
+            GameActionDialog::Show(*LayerManager::sInstance, recordId, entrance, hasAnim, std::move(action1), std::move(action2));
+    };
     LayerMain::sOnLayerShown = [](const std::string& name) {
         if (NavigationBarMain::sInstance) NavigationBarMain::sInstance->SetItemFocus(name);
         if (TitleBarMain::sInstance) TitleBarMain::sInstance->OnLayerFocus(name);
