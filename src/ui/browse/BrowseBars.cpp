@@ -32,6 +32,10 @@ void PushNamed(LayerManager* manager, const std::string& name, bool animate = tr
     }
 }
 
+void Tint(Node* node, const Color& color) {
+    if (Image* image = node ? node->GetComponent<Image>() : nullptr) image->SetColor(color);
+}
+
 float RealSeconds() {
     Engine* engine = Engine::Current();
     return engine ? engine->GetClock().RealtimeSinceStartup() : 0.0f;
@@ -70,8 +74,8 @@ void NavigationBarItem::SetItemFocus(bool focus) {
     // The focused tab sits on the accent pill in white; the others are muted on the bar.
     const Color muted(0.455f, 0.4f, 0.753f, 1.0f), white(1, 1, 1, 1);
     if (m_Icon) {
-        SceneUtil::SetColor(m_Icon.Get(), focus ? white : muted);
-        if (m_Icon.Get() != &GetNode()) SceneUtil::SetColor(&GetNode(), focus ? Color(0.424f, 0.31f, 0.965f, 1.0f) : Color(1, 1, 1, 0));
+        Tint(m_Icon.Get(), focus ? white : muted);
+        if (m_Icon.Get() != &GetNode()) Tint(&GetNode(), focus ? Color(0.424f, 0.31f, 0.965f, 1.0f) : Color(1, 1, 1, 0));
     }
     if (m_Label) SceneUtil::SetColor(m_Label.Get(), focus ? white : muted);
 }
@@ -228,7 +232,10 @@ void TitleBarMain::OnLayerFocus(const std::string& layerName) {
 }
 
 void TitleBarMain::SetTitleName(const std::string& text) {
-    if (m_TitleBarText) m_TitleBarText->SetTitleText(text);
+    // A screen's title goes through its sheet key; any other (a category's name) is shown as it is.
+    const bool screenTitle = text == RECOMMEND_TITLE || text == DISCOVER_TITLE || text == SUBDISCOVER_TITLE ||
+                             text == MYWORK_TITLE || text == LUCKY_TITLE || text == SHOP_TITLE;
+    if (m_TitleBarText && screenTitle) m_TitleBarText->SetTitleText(text);
     else if (m_Title) SceneUtil::SetText(m_Title.Get(), text);
 }
 

@@ -251,6 +251,12 @@ void SubDiscoverMain::SetData(std::shared_ptr<ResModuleData> module) {
         if (item) UICommonModel::Create(m_Container.Get(), item, StatCode::ENTRANCE_DISCOVER);
 }
 
+void SubDiscoverMain::OnShow() {
+    LayerMain::OnShow();
+    // The bar has just shown the screen's own title; the category's name goes over it.
+    if (mData && TitleBarMain::sInstance) TitleBarMain::sInstance->SetTitleName(mData->name);
+}
+
 void SubDiscoverMain::OnClick(Node* clicked) {
     if (clicked && clicked->Name() == "back") PushNamed(*this, "Discover");
     else Log::Info("SubDiscoverMain", "OnClick.....");
@@ -273,11 +279,20 @@ void MyWorkMain::SortWorks(std::vector<std::string>& finished, std::vector<std::
     }
 }
 
+namespace {
+// The panel's designed empty state (a sibling of its list) shows while the list is empty.
+void ShowEmpty(Node* content) {
+    Node* panel = content ? content->Parent() : nullptr;
+    if (Node* empty = panel ? SceneUtil::FindChild(panel, "empty") : nullptr) empty->SetActive(content->ChildCount() == 0);
+}
+}  // namespace
+
 void MyWorkMain::FillPanel(Node* panel, const std::vector<std::string>& ids) {
     if (!panel) return;
     SceneUtil::DestroyChildren(panel);
     for (const std::string& id : ids)
         if (auto item = ResItem::CreateByIDStr(id)) UICommonModel::Create(panel, item, StatCode::ENTRANCE_MY_WORKS);
+    ShowEmpty(panel);
 }
 
 void MyWorkMain::OnShow() {
@@ -296,6 +311,7 @@ void MyWorkMain::OnShow() {
         for (const auto& item : items)
             if (item && std::regex_search(item->id, kCatalogId))
                 UICommonModel::Create(self->m_CollectContent.Get(), item, StatCode::ENTRANCE_MY_WORKS);
+        ShowEmpty(self->m_CollectContent.Get());
     });
 }
 
@@ -337,6 +353,10 @@ void MyWorkGuideBar::SetTabImage(const char* tabName, const char* key, const std
     Node* tab = SceneUtil::FindChild(&GetNode(), tabName);
     Image* image = tab ? tab->GetComponent<Image>() : nullptr;
     if (!image) return;
+    // The chosen tab is the accent pill with a white label; the others are white with a muted one.
+    const bool chosen = key ? std::string_view(key).ends_with("_choose") : fallback == m_LikeForce;
+    image->SetColor(chosen ? Color(0.424f, 0.31f, 0.965f, 1.0f) : Color(1, 1, 1, 1));
+    SceneUtil::SetColor(SceneUtil::FindChild(tab, "Label"), chosen ? Color(1, 1, 1, 1) : Color(0.455f, 0.4f, 0.753f, 1.0f));
     std::shared_ptr<Sprite> fallbackSprite = fallback.empty() ? image->GetSprite() : ResourceManager::LoadSprite(fallback, true);
     image->SetSprite(key ? Localization::Instance().GetSprite(key, fallbackSprite) : fallbackSprite);
 }

@@ -93,6 +93,7 @@ public:
 
     void SetData(std::shared_ptr<ResModuleData> module);
     bool HandleMessage(const Message& msg) override;
+    void OnShow() override;
     void OnClick(Node* clicked) override;
 
     static void Describe(ComponentType<SubDiscoverMain>& type);
