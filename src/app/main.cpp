@@ -74,9 +74,9 @@ constexpr const char* kHelp =
     "                      not found as given is looked up in the shipped data/Dev/)\n"
     "  --edit [DIR]        the developer colouring scene \"[Edit]VoxelGame\" with the models of\n"
     "                      DIR (.bundle, .vox, .kvox), or without DIR the shipped models; its\n"
-    "                      progress lives in <data dir>/dev/ unless --data-dir is given.\n"
+    "                      progress lives in <data dir>/dev/ unless --data-dir is given\n"
+    "  --app               the app: its main scene (GameMain, the screens) behind the splash.\n"
     "                      Also what a run without a scene flag opens\n"
-    "  --app               the app: its main scene (GameMain, the screens) behind the splash\n"
     "  --demo              the renderer's showcase (a turning voxel island)\n"
     "  --ui-sample         show the UI toolkit's sample screen (data/Dev/UiSample.prefab)\n"
     "  --share-sample      the developer scene's first model finished, with the share panel\n"
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     std::string screenshot;
     DesktopHostSettings hostSettings;
     AppSceneHooks appHooks;
-    enum class Mode { Edit, Demo, UiSample, App } mode = Mode::Edit;
+    enum class Mode { Edit, Demo, UiSample, App } mode = Mode::App;
     bool shareSample = false;   // --share-sample: the edit scene with the share panel
     std::optional<std::filesystem::path> editModels;
     std::string inputScript;

@@ -96,7 +96,7 @@ TEST_F(WindowRunTest, ACountedRunKeepsToTheFrameRate) {
 // in a window they paint the same voxels, saved the same way, as offscreen.
 TEST_F(WindowRunTest, AnInputScriptPlaysAsItDoesOffscreen) {
     kubrin::testing::TestDir offscreen, window;
-    const std::vector<std::string> flags = {"--input-script", "swipe.json", "--frames", "170"};
+    const std::vector<std::string> flags = {"--edit", "--input-script", "swipe.json", "--frames", "170"};
     std::vector<std::string> headless = flags;
     headless.push_back("--headless");
     const GameRun reference = RunGame(GameArgs(offscreen.Path(), headless));
