@@ -4,6 +4,7 @@
 
 #include "catalog/CatalogFixture.h"
 #include "catalog/ResItem.h"
+#include "catalog/UIModelBase.h"
 #include "engine/platform/Screen.h"
 #include "engine/runtime/DateTime.h"
 #include "engine/runtime/Singletons.h"
@@ -48,6 +49,8 @@ constexpr const char* kScene = R"({"name": "Browse", "nodes": [{
         {"name": "setting", "rect": {}, "components": [{"component": "Image"}],
          "children": [{"name": "red_point", "rect": {}, "components": [{"component": "Image"}]}]}
       ]},
+      {"name": "Home", "rect": {}, "components": [{"component": "RecommendMain", "m_MainContainer": "Canvas/Home/Rows"}],
+       "children": [{"name": "Rows", "rect": {}, "children": [{"name": "Header", "rect": {}}]}]},
       {"name": "List", "rect": {"sizeDelta": [1000, 1000]},
        "components": [{"component": "Image"}, {"component": "RefreshScrollRect", "content": "Canvas/List/Content",
          "horizontal": false, "m_RefreshIcon": "Canvas/List/Icon"}],
@@ -211,6 +214,44 @@ TEST_F(BrowseTest, PullToRefreshStopsAtItsThresholdAndALeftIconHidesItself) {
     Wait(1.0f);
     EXPECT_FLOAT_EQ(list->IconY(), rest) << "hidden by itself after 10 s";
     EXPECT_EQ(list->beginTime, 0);
+}
+
+TEST_F(BrowseTest, EachRecommendAnswerRebuildsTheRowsUnderTheHeader) {
+    auto* home = Find("Home")->GetComponent<RecommendMain>();
+    auto modules = [](int count) {
+        std::vector<std::shared_ptr<ResModuleData>> list;
+        for (int i = 0; i < count; ++i) {
+            auto module = std::make_shared<ResModuleData>();
+            module->id = std::to_string(103980 + i);
+            module->name = "Row" + std::to_string(i);
+            auto item = std::make_shared<ResItem>();
+            item->id = std::to_string(2001 + i) + ".m";
+            module->childs = {item};
+            list.push_back(module);
+        }
+        return list;
+    };
+    auto rows = [&] {
+        std::vector<std::string> types;
+        Node* container = Find("Home/Rows");
+        for (int i = 0; i < container->ChildCount(); ++i) {
+            auto* group = container->GetChild(i)->GetComponent<ItemGroup>();
+            types.push_back(group ? ItemGroup::TypeName(group->mType) : container->GetChild(i)->Name());
+        }
+        return types;
+    };
+    home->SetData(modules(5));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Header", "Hot", "New", "Normal", "Normal", "Normal"}));
+    home->SetData(modules(2));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Header", "Hot", "New"})) << "replaced, the header kept";
+    Node* firstRow = Find("Home/Rows")->GetChild(1);
+    EXPECT_EQ(firstRow->Name(), "ItemGroup#Row0");
+    Node* tile = SceneUtil::FindChild(firstRow, "ModelItem");
+    ASSERT_NE(tile, nullptr);
+    auto* model = tile->GetComponent<UIRecommendModel>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->mData->id, "2001.m");
+    EXPECT_EQ(model->mStatEntrance, "1");
 }
 
 TEST_F(BrowseTest, MyWorkSplitsTheUnlockedModelsByTheirRecords) {
