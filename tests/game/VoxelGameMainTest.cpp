@@ -294,8 +294,10 @@ TEST_F(VoxelGameMainTest, TheReplayEndsOnTheAnimationButtonWhenTheBundleHasOne) 
 
     // Until the energy bar exists, its press gives what a full bar gives.
     Click(VoxelGameMain::ENSURE_BUTTON_PLAYBACK);
-    EXPECT_EQ(layer->Game(), nullptr) << "the animation replaces the game";
     EXPECT_TRUE(Record()->IsCharged());
+    EXPECT_NE(layer->Game(), nullptr) << "the model stays until the white cover is full";
+    for (int i = 0; i < 20 && layer->Game() != nullptr; ++i) Frame(0.05f);
+    EXPECT_EQ(layer->Game(), nullptr) << "the animation replaces the game behind the cover";
     Node* animation = scene.Find("VoxelAnimation", true);
     ASSERT_NE(animation, nullptr);
     EXPECT_EQ(animation->ChildCount(), 1);

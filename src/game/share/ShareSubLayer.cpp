@@ -62,8 +62,9 @@ std::string ShareSubLayer::HashtagText() {
     return std::string(HashTag) + " " + slogan + " " + DownloadLink + " ";
 }
 
-void ShareSubLayer::SetGameScreen(Node* voxelGameScene, bool hasVoxelAnimation, int32_t id) {
+void ShareSubLayer::SetGameScreen(Node* voxelGameScene, bool hasVoxelAnimation, int32_t id, Camera* drawing) {
     mVoxelGameScene = voxelGameScene;
+    mDrawingCamera = drawing;
     mHasVoxelAnimation = hasVoxelAnimation;
     mId = id;
     if (!mActivated && IsActiveAndEnabled()) FirstActivation();
@@ -122,6 +123,7 @@ void ShareSubLayer::FirstActivation() {
     } else if (Node* playback = SceneUtil::FindChild(scene, "PlaybackCamera")) {
         camera = playback->GetComponent<Camera>();
     }
+    if (camera == nullptr) camera = mDrawingCamera.Get();
     mCamera = camera;
     // No camera effect here blurs motion; the flag stays for a scene that adds one.
     mIsMotionBlurEnabled = false;
