@@ -535,6 +535,9 @@ void VoxelGameMain::ShowShareSubLayer(bool hasVoxelAnimation) {
                 panel->AttachButtons();
             }
         }
+        // The colouring is over: the palette strip would sit under the panel.
+        if (PalettesView* palettes = m_PalettesView.Get()) palettes->GetNode().SetActive(false);
+        if (Node* switcher = m_PaletteSwitcher.Get()) switcher->SetActive(false);
     }
     SetEnsureButton(false);
 }

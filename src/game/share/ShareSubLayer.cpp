@@ -79,7 +79,9 @@ void ShareSubLayer::AttachButtons() {
 void ShareSubLayer::OnEnable() {
     if (!mActivated) FirstActivation();
     if (LinkImageText* tip = m_TagTip.Get()) {
-            mHrefListener = tip->onHrefClick.Add([self = Ref<ShareSubLayer>(this)](const std::string& name) {
+        // The link's markup lives in the sheets with the text around it.
+        tip->SetLinkText(Localization::Instance().GetText(TagTipKey, TagTip));
+        mHrefListener = tip->onHrefClick.Add([self = Ref<ShareSubLayer>(this)](const std::string& name) {
             if (ShareSubLayer* share = self.Get()) share->OnHrefClick(name);
         });
     }
