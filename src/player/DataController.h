@@ -48,6 +48,9 @@ public:
 
     // Created on first use: branches 1 to 5, then the data is loaded.
     static DataController& Instance();
+    // The singleton when it exists: observers that outlive it (scene scripts
+    // torn down after the shutdown) unregister only from a living one.
+    static DataController* Existing() { return _instance.get(); }
     // Closes the unlocked-models file and drops the singleton (shutdown).
     static void Destory();
 

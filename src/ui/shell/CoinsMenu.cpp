@@ -22,7 +22,8 @@ void CoinsMenu::Start() {
 }
 
 void CoinsMenu::OnDestroy() {
-    if (mObserving) DataController::Instance().Unregister(DataController::OBSERVER_COIN, this);
+    if (DataController* dc = DataController::Existing(); mObserving && dc != nullptr)
+        dc->Unregister(DataController::OBSERVER_COIN, this);
     mObserving = false;
 }
 
