@@ -68,6 +68,7 @@ protected:
     }
     // The video asked for plays: to its end, or closed early.
     void PlayVideo(bool toTheEnd) {
+        Settle();   // the loading dialog is up, after whatever transition the tap started
         Host(MsgCode::MSG_NOTIFY_TO_ZEMLO_REWARDED_VIDEO_READY);
         Host(MsgCode::MSG_NOTIFY_TO_ZEMLO_REWARDED_VIDEO_STARTED);
         Host(toTheEnd ? MsgCode::MSG_NOTIFY_TO_ZEMLO_REWARDED_VIDEO_FINISHED
