@@ -20,6 +20,7 @@
 #include "ui/shell/AdManager.h"
 #include "ui/shell/GameMain.h"
 #include "ui/shell/Localization.h"
+#include "ui/shell/ToastView.h"
 
 namespace kubrin {
 
@@ -78,6 +79,8 @@ bool AppScene::Open(Engine& engine, DesktopHost* host, std::string& error, const
     if (host) {
         GiveAdsTheirArt(*host);
         host->Ads().Begin();
+        // The host's notices show on screen as the app's toast.
+        host->SetToastHandler([&scene](const std::string& text) { ToastView::Show(scene, text); });
     }
     try {
         NodeTemplate::LoadScene(scene, SCENE_PATH);

@@ -2,7 +2,8 @@
 // The app's main scene (data/Main.scene: GameMain, its layer container and
 // the bars' slots), opened by `kubrin --app` behind the desktop host's splash
 // picture (UIRes/Common/Splash), which stays from the first frame until the
-// game asks the host to hide it.
+// game asks the host to hide it. The host's toasts show as the app's toast
+// (ui/shell/ToastView.h).
 #include <string>
 
 namespace kubrin {

@@ -15,9 +15,13 @@
 #include "app/DemoScene.h"
 #include "app/EmbeddedContent.h"
 #include "app/EditScene.h"
+#include "app/ShareSample.h"
 #include "app/UiSample.h"
 #include "catalog/ThumbDisplayer.h"
 #include "core/CoreComponents.h"
+#include "engine/video/ScreenRecorder.h"
+#include "game/share/RecorderHelper.h"
+#include "game/share/ShareComponents.h"
 #include "core/GameSound.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
@@ -34,7 +38,11 @@
 #include "engine/storage/DataDirectoryLock.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
+#include "catalog/BundleUtils.h"
+#include "catalog/ResItem.h"
+#include "game/VoxelGameMain.h"
 #include "host/DesktopHost.h"
+#include "host/UserDirs.h"
 #include "host/Locale.h"
 #include "net/AppUtils.h"
 #include "net/ServerAddresses.h"
@@ -43,9 +51,11 @@
 #include "ui/LayerFields.h"
 #include "ui/LayerManager.h"
 #include "ui/SceneScripts.h"
+#include "ui/shell/AdManager.h"
 #include "ui/shell/GameMain.h"
 #include "ui/shell/Localization.h"
 #include "ui/shell/LocalizationUI.h"
+#include "ui/shell/ToastView.h"
 #include "ui/UIAnimation.h"
 
 namespace {
@@ -68,6 +78,7 @@ constexpr const char* kHelp =
     "  --app               the app: its main scene (GameMain, the screens) behind the splash\n"
     "  --demo              the renderer's showcase (a turning voxel island)\n"
     "  --ui-sample         show the UI toolkit's sample screen (data/Dev/UiSample.prefab)\n"
+    "  --share-sample      the developer scene's first model finished, with the share panel\n"
     "  --data-dir DIR      persistent data directory (env KUBRIN_DATA_DIR)\n"
     "  --cache-dir DIR     temporary cache directory (env KUBRIN_CACHE_DIR)\n"
     "  --res-dir DIR       shipped resources (env KUBRIN_RES_DIR; default: the data/ folder)\n"
@@ -76,6 +87,10 @@ constexpr const char* kHelp =
     "  --open-with PROG    program that opens shared pictures and links (default: xdg-open)\n"
     "  --content-dir DIR   catalog the embedded content server serves (default: content/served\n"
     "                      beside the data/ folder)\n"
+    "  --open-model ID [MODE]  with --app: open the game screen on a shipped or downloaded model\n"
+    "                      (e.g. 1001.cat), as its tile would; MODE 0 new, 1 continue (default),\n"
+    "                      2 finished-model animation, 3 start over\n"
+    "  --debug             developer buttons on the game screen (fill all)\n"
     "  --dialog TEMPLATE   with --app: open a dialog over the first screen, e.g.\n"
     "                      Dialogs/Language/LanguageDialog (for screenshots)\n"
     "  --pseudo-texts      stretch every English text by 40 % with accented letters, to find\n"
@@ -149,10 +164,14 @@ int main(int argc, char** argv) {
     DesktopHostSettings hostSettings;
     AppSceneHooks appHooks;
     enum class Mode { Edit, Demo, UiSample, App } mode = Mode::Edit;
+    bool shareSample = false;   // --share-sample: the edit scene with the share panel
     std::optional<std::filesystem::path> editModels;
     std::string inputScript;
     std::filesystem::path contentDir;   // empty: DefaultContentDir()
     std::string dialogTemplate;   // --dialog: opened over the app's first screen
+    // [game screen] --open-model: the model the game screen opens once the first screen is up.
+    std::string openModel;
+    int openModelMode = VoxelGameMain::MODE_CONTINUE;
     std::string serverBase;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
@@ -215,6 +234,18 @@ int main(int argc, char** argv) {
             mode = Mode::Demo;
         } else if (a == "--ui-sample") {
             mode = Mode::UiSample;
+        } else if (a == "--open-model") {
+            const char* v = value();
+            if (!v || !*v || v[0] == '-') return Fail("--open-model needs a model id, e.g. 1001.cat");
+            openModel = v;
+            if (i + 1 < argc && std::string_view(argv[i + 1]).size() == 1 && argv[i + 1][0] >= '0' &&
+                argv[i + 1][0] <= '9')
+                openModelMode = argv[++i][0] - '0';
+        } else if (a == "--debug") {
+            VoxelGameMain::sDebugButtons = true;
+        } else if (a == "--share-sample") {
+            mode = Mode::Edit;
+            shareSample = true;
         } else if (a == "--dialog") {
             const char* v = value();
             if (!v || !*v) return Fail("--dialog needs a dialog template, e.g. Dialogs/Language/LanguageDialog");
@@ -254,6 +285,16 @@ int main(int argc, char** argv) {
     Paths::Resolve(paths);
     if (!dialogTemplate.empty() && (mode != Mode::App || !Resources::Exists(dialogTemplate, ResourceKind::Template)))
         return Fail(mode != Mode::App ? "--dialog needs --app" : "no dialog template " + dialogTemplate);
+    int openModelSource = 0;
+    if (!openModel.empty()) {
+        if (mode != Mode::App) return Fail("--open-model needs --app");
+        std::error_code ec;
+        for (int32_t type : {ThumbBean::TYPE_SOURCE_LOCAL, ThumbBean::TYPE_SOURCE_NET})
+            if (const std::string path = BundleUtils::GetBundlePath(openModel, type);
+                openModelSource == 0 && !path.empty() && std::filesystem::exists(path, ec))
+                openModelSource = type;
+        if (openModelSource == 0) return Fail("no model bundle " + openModel + " (shipped or downloaded)");
+    }
     if (mode == Mode::Edit && !paths.dataDir) {
         // The developer scene keeps every model under record 0; its files stay
         // apart from a player's progress.
@@ -330,6 +371,8 @@ int main(int argc, char** argv) {
     DesktopHost host(hostSettings);
     host.AttachEngine(engine);
     AppUtils::SetHost(&host);
+    // Recorded replays go beside the pictures, in the user's videos folder.
+    ScreenRecorder::SetVideosFolder(UserDirs::VideosDir() / "Kubrin");
     // The component types templates and scenes name: the UI toolkit's, the UI animation engine's, the shared
     // scene scripts, then the colouring core's; wired buttons play their press animation (with the UI animation
     // engine) and the tap sound.
@@ -338,12 +381,15 @@ int main(int argc, char** argv) {
     RegisterSceneScripts();
     RegisterLocalizationScripts();
     RegisterCoreComponents();
+    RegisterShareComponents();   // the finished model's share panel
     GameSound::PlayOnButtonTaps();
     // The app shell: layers, dialogs and the root.
     RegisterLayerComponents();
     RegisterGameMain();
     // The catalog's scripts (thumbnails) for the screens' templates.
     RegisterCatalogScripts();
+    RegisterGameScreen();
+    RegisterToastView();
 
     if (window) {
         window->SetPauseListener([&host](bool paused) { paused ? host.OnAppPause() : host.OnAppResume(); });
@@ -361,6 +407,8 @@ int main(int argc, char** argv) {
         demo::CreateDemoScene(engine);
     } else if (!EditScene::Open(engine, editModels, error, &noModel)) {
         return Fail(error);
+    } else if (shareSample && !demo::AddShareSample(engine)) {
+        return Fail("the share panel sample could not be opened (see the log)");
     }
 
     if (!onScreen && frames < 0) {
@@ -390,6 +438,15 @@ int main(int argc, char** argv) {
             if (!Dialog::AddDialog(*manager, dialogTemplate, false)) Log::Warning("Kubrin", "could not open " + dialogTemplate);
             dialogTemplate.clear();
         }
+        if (LayerManager* manager = LayerManager::sInstance;
+            !openModel.empty() && manager != nullptr && manager->GetCurrentLayer() != nullptr) {
+            // What a model tile does: enter, then push the game screen with the model's message.
+            AdManager::OnEnterVoxelGame();
+            const Message msg{VoxelGameMain::GAME_MODEL_ID, openModelSource, openModelMode, openModel};
+            manager->PushLayer(VoxelGameMain::LAYER_NAME, false, &msg);
+            AppUtils::HideSplashScreen();
+            openModel.clear();
+        }
         return true;
     };
     run.afterFrame = [&](std::int64_t framesRun) {
@@ -406,6 +463,7 @@ int main(int argc, char** argv) {
         return true;
     };
     engine.Run(run);
+    RecorderHelper::Shutdown();   // a recording still running keeps what it has
     if (!screenshot.empty() && !captured && exitCode == 0) {
         // Stopped (a signal, the window closed, the game quit) before the frame to capture.
         std::fprintf(stderr, "kubrin: screenshot: the run ended before frame %ld\n", frames);

@@ -19,6 +19,7 @@
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/Node.h"
+#include "engine/video/ScreenRecorder.h"
 
 namespace kubrin {
 
@@ -300,8 +301,7 @@ void VoxelPlayback::Stop() {
     GetNode().SetActive(false);
 }
 
-// No recorder runs in this build, so a replay is never being recorded.
-bool VoxelPlayback::IsRecording() const { return false; }
+bool VoxelPlayback::IsRecording() const { return ScreenRecorder::IsAnyRecording(); }
 
 void VoxelPlayback::PrepareMeshNode(Node* voxelObject, float scaleFactor, const std::shared_ptr<Mesh>& mesh) {
     Node* node = m_MeshTransform.Get();

@@ -303,6 +303,15 @@ void DesktopHost::SetChestNotificationTime(int32_t chestType, int64_t dueTimeMs)
 
 // [SECTION] Pictures
 
+std::string DesktopHost::ShareTargetAppName(std::string_view target) {
+    if (target == "com.instagram.android") return "Instagram";
+    if (target == "com.facebook.katana") return "Facebook";
+    // Another app's package ("com.example.app"): a chooser title has spaces or no dot.
+    if (target.find(' ') == std::string_view::npos && target.find('.') != std::string_view::npos)
+        return std::string(target);
+    return {};
+}
+
 fs::path DesktopHost::WritePicture(std::string_view rawPath, int32_t width, int32_t height, bool hasAlpha) {
     const int channels = hasAlpha ? 4 : 3;
     if (width <= 0 || height <= 0 || width > ImageCodec::kMaxSide || height > ImageCodec::kMaxSide ||
@@ -360,9 +369,16 @@ void DesktopHost::ShareImage(std::string_view path, int32_t width, int32_t heigh
                              std::string_view target) {
     const fs::path saved = WritePicture(path, width, height, hasAlpha);
     if (saved.empty()) return;
-    // The desktop has no share targets by app name: its handler lets the player choose.
+    // The desktop has no share targets by app name: its handler lets the player
+    // choose, and a player who asked for a named app is told why they choose.
     Log::Info(kLabel, "share (" + std::string(target) + "): " + saved.string());
-    if (!Open(saved.string())) Toast("Saved to " + mPicturesDir.string());
+    const std::string app = ShareTargetAppName(target);
+    const bool opened = Open(saved.string());
+    if (!app.empty())
+        Toast(opened ? "No " + app + " app on this computer: choose where to share the picture."
+                     : "No " + app + " app on this computer. Saved to " + mPicturesDir.string());
+    else if (!opened)
+        Toast("Saved to " + mPicturesDir.string());
 }
 
 // [SECTION] Clipboard and links

@@ -8,6 +8,7 @@
 //                    to <data>/stats.jsonl
 //   pictures         save and share turn the raw bottom-up RGB(A) file into a PNG in
 //                    <pictures>/Kubrin; share then opens it with the desktop's handler
+//                    (a share to a named app says in a toast that the desktop has none)
 //   links            the store page and web links open with the same handler: an
 //                    argument vector (default: xdg-open when installed), never a shell
 //   chests           due times kept in <data>/chest_notifications.json, and logged
@@ -58,6 +59,8 @@ public:
     ~DesktopHost() override;
 
     static std::vector<std::string> DefaultOpenCommand();   // {"/usr/bin/xdg-open"} or {}
+    // The app a share target names ("Instagram" for its package), or "" for a chooser title.
+    static std::string ShareTargetAppName(std::string_view target);
 
     // [SECTION] Desktop wiring (main and tests)
     using ToastHandler = std::function<void(const std::string& text)>;

@@ -47,6 +47,10 @@ std::optional<std::string> Unquote(std::string_view value) {
 }  // namespace
 
 std::optional<fs::path> UserDirs::ParsePicturesDir(std::string_view text, const fs::path& home) {
+    return ParseUserDir(text, home, "XDG_PICTURES_DIR");
+}
+
+std::optional<fs::path> UserDirs::ParseUserDir(std::string_view text, const fs::path& home, std::string_view name) {
     std::optional<fs::path> found;
     size_t start = 0;
     while (start <= text.size()) {
@@ -54,14 +58,13 @@ std::optional<fs::path> UserDirs::ParsePicturesDir(std::string_view text, const 
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = Trim(text.substr(start, end - start));
         start = end + 1;
-        constexpr std::string_view key = "XDG_PICTURES_DIR=";
-        if (!line.starts_with(key)) continue;
-        std::optional<std::string> value = Unquote(Trim(line.substr(key.size())));
+        if (!line.starts_with(name) || line.substr(name.size(), 1) != "=") continue;
+        std::optional<std::string> value = Unquote(Trim(line.substr(name.size() + 1)));
         if (!value) continue;
         std::string_view v = *value;
         fs::path path;
         if (v == "$HOME" || v == "$HOME/") {
-            found.reset();   // the pictures folder is switched off: the caller's default applies
+            found.reset();   // the folder is switched off: the caller's default applies
             continue;
         }
         if (v.starts_with("$HOME/")) {
@@ -79,8 +82,11 @@ std::optional<fs::path> UserDirs::ParsePicturesDir(std::string_view text, const 
     return found;
 }
 
-fs::path UserDirs::PicturesDir() {
-    fs::path fromEnv = EnvPath("XDG_PICTURES_DIR");
+fs::path UserDirs::PicturesDir() { return UserDir("XDG_PICTURES_DIR", "Pictures"); }
+fs::path UserDirs::VideosDir() { return UserDir("XDG_VIDEOS_DIR", "Videos"); }
+
+fs::path UserDirs::UserDir(const char* name, const char* fallback) {
+    fs::path fromEnv = EnvPath(name);
     if (!fromEnv.empty() && fromEnv.is_absolute()) return fromEnv;
 
     const fs::path home = Home();
@@ -90,9 +96,9 @@ fs::path UserDirs::PicturesDir() {
     if (in) {
         std::ostringstream text;
         text << in.rdbuf();
-        if (auto dir = ParsePicturesDir(text.str(), home)) return *dir;
+        if (auto dir = ParseUserDir(text.str(), home, name)) return *dir;
     }
-    return home / "Pictures";
+    return home / fallback;
 }
 
 }  // namespace kubrin

@@ -165,7 +165,11 @@ void LinkImageText::OnPointerClick(PointerEventData& e) {
 void LinkImageText::Describe(ComponentType<LinkImageText>& type) {
     type.Property("text", &LinkImageText::SetLinkText)
         .Property("font", &LinkImageText::SetFont)
-        .Field("fontSize", &LinkImageText::fontSize);
+        .Field("fontSize", &LinkImageText::fontSize)
+        .Property("color", &Graphic::SetColor)
+        .Enum("alignment", &Text::alignment,
+              {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight", "LowerLeft",
+               "LowerCenter", "LowerRight"});
 }
 
 }  // namespace kubrin

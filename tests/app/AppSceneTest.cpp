@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/AppScene.h"
+#include "core/CoreComponents.h"
 #include "core/TrackballHarness.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Screen.h"
@@ -17,6 +18,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
+#include "game/VoxelGameMain.h"
 #include "host/DesktopHost.h"
 #include "host/HostTestDir.h"
 #include "net/AppUtils.h"
@@ -25,6 +27,7 @@
 #include "ui/UIAnimation.h"
 #include "ui/shell/AdManager.h"
 #include "ui/shell/GameMain.h"
+#include "ui/shell/ToastView.h"
 
 using namespace kubrin;
 
@@ -46,6 +49,8 @@ public:
         RegisterSceneScripts();
         RegisterLayerComponents();
         RegisterGameMain();
+        RegisterCoreComponents();
+        RegisterGameScreen();
         DesktopHostSettings settings;
         settings.dataDir = dir.Path();
         settings.openCommand = std::vector<std::string>{};
@@ -143,5 +148,25 @@ TEST(AppSceneVideoTest, AHouseVideoRewardsOnlyWhenWatchedToTheEnd) {
 INSTANTIATE_TEST_SUITE_P(Ads, AppSceneTest,
                          ::testing::Values(SplashCase{HouseAdMode::Off, 360}, SplashCase{HouseAdMode::House, 15}),
                          [](const auto& param) { return param.param.ads == HouseAdMode::Off ? "Off" : "House"; });
+
+}  // namespace
+
+namespace {
+
+// The host's toast (here the clipboard's) shows on screen as the app's pill.
+TEST(AppSceneToastTest, TheHostsToastShowsOnScreen) {
+    AppRun app(HouseAdMode::Off);
+    RegisterToastView();
+    std::string error;
+    ASSERT_TRUE(AppScene::Open(app.frames.GetEngine(), app.host.get(), error)) << error;
+    app.frames.Steps(2);
+    app.host->CopyToClipboard("#kubrin", "Hashtag copied to clipboard.");
+    Node* root = app.frames.GetScene().Find("/Toast", true);
+    ASSERT_NE(root, nullptr);
+    const ToastView* toast = root->GetComponent<ToastView>();
+    ASSERT_NE(toast, nullptr);
+    EXPECT_TRUE(toast->IsShowing());
+    EXPECT_EQ(toast->CurrentText(), "Hashtag copied to clipboard.");
+}
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/VoxelGameMain.h"
 #include "app/AppScene.h"
 #include "app/EditScene.h"
 #include "app/UiSample.h"
@@ -124,6 +125,7 @@ protected:
                 RegisterCoreComponents();
                 RegisterLayerComponents();
                 RegisterGameMain();
+                RegisterGameScreen();
                 test::FrameHarness frames;
                 UiSystem::Instance().Connect(frames.GetEngine());
                 open(frames.GetEngine());

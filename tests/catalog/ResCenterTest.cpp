@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "core/CoreComponents.h"
+#include "game/VoxelGameMain.h"
 #include "CatalogFixture.h"
 #include "ContentServer.h"
 #include "catalog/BundleUtils.h"
@@ -204,6 +206,8 @@ protected:
         RegisterSceneScripts();
         RegisterLayerComponents();
         RegisterGameMain();
+        RegisterCoreComponents();   // the main scene holds the game screen
+        RegisterGameScreen();
         Screen::SetSize(540, 960);
         UiSystem::Instance().Connect(engine);
         NodeTemplate::LoadScene(scene, "Main");

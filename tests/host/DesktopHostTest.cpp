@@ -252,6 +252,44 @@ TEST_F(DesktopHostTest, ShareWithoutAnOpenerKeepsThePictureAndSaysWhere) {
     EXPECT_FALSE(host.IsMarketExist());   // nothing could open the store page either
 }
 
+TEST_F(DesktopHostTest, ShareToANamedAppSaysTheDesktopHasNoneAndOpensTheChooser) {
+    struct Case {
+        const char* target;
+        const char* toastHas;   // "" for no toast
+    };
+    const Case cases[] = {
+        {"com.instagram.android", "No Instagram app on this computer: choose where"},
+        {"com.facebook.katana", "No Facebook app on this computer: choose where"},
+        {"com.example.viewer", "No com.example.viewer app"},
+        {"Share via", ""},
+    };
+    WriteText(dir / "raw", RawPicture(2, 2, 3));
+    DesktopHost host(Settings());
+    size_t opened = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        std::vector<std::string> toasts;
+        host.SetToastHandler([&](const std::string& t) { toasts.push_back(t); });
+        host.ShareImage((dir / "raw").string(), 2, 2, false, c.target);
+        EXPECT_EQ(Opened(host).size(), ++opened) << "the system chooser opens the saved picture";
+        if (*c.toastHas == '\0') {
+            EXPECT_TRUE(toasts.empty());
+        } else {
+            ASSERT_EQ(toasts.size(), 1u);
+            EXPECT_NE(toasts[0].find(c.toastHas), std::string::npos) << toasts[0];
+        }
+    }
+    // Without an opener the named app's toast says where the picture went instead.
+    DesktopHostSettings s = Settings();
+    s.openCommand = std::vector<std::string>{};
+    DesktopHost bare(s);
+    std::vector<std::string> toasts;
+    bare.SetToastHandler([&](const std::string& t) { toasts.push_back(t); });
+    bare.ShareImage((dir / "raw").string(), 2, 2, false, "com.instagram.android");
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_NE(toasts[0].find("Saved to " + (dir / "Pictures" / "Kubrin").string()), std::string::npos) << toasts[0];
+}
+
 // [SECTION] Links
 
 TEST_F(DesktopHostTest, OpensOnlyWebLinksAsOneArgument) {

@@ -107,3 +107,20 @@ TEST(UserDirs, PicturesFolderPrecedence) {
     unsetenv("XDG_PICTURES_DIR");
     unsetenv("XDG_CONFIG_HOME");
 }
+
+TEST(UserDirs, VideosFolderReadsItsOwnLine) {
+    kubrin::testing::TestDir dir;
+    const fs::path home = dir / "home";
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_VIDEOS_DIR");
+    EXPECT_EQ(UserDirs::VideosDir(), home / "Videos");
+    // A name that only begins like the one asked for is another line.
+    kubrin::testing::WriteText(home / ".config" / "user-dirs.dirs",
+                               "XDG_PICTURES_DIR=\"$HOME/Fotos\"\nXDG_VIDEOS_DIRX=\"/no\"\nXDG_VIDEOS_DIR=\"$HOME/Filme\"\n");
+    EXPECT_EQ(UserDirs::VideosDir(), home / "Filme");
+    EXPECT_EQ(UserDirs::PicturesDir(), home / "Fotos");
+    setenv("XDG_VIDEOS_DIR", "/env/videos", 1);
+    EXPECT_EQ(UserDirs::VideosDir(), "/env/videos");
+    unsetenv("XDG_VIDEOS_DIR");
+}

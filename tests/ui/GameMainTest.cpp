@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreComponents.h"
+#include "game/VoxelGameMain.h"
 #include "LayerFixture.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
@@ -42,6 +44,8 @@ protected:
         RegisterSceneScripts();
         RegisterLayerComponents();
         RegisterGameMain();
+        RegisterCoreComponents();
+        RegisterGameScreen();
         ComponentRegistry::Register<RecordingLayer>("RecordingLayer");
         Screen::SetSize(540, 960);
         UiSystem::Instance().Connect(engine);
