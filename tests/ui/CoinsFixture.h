@@ -23,12 +23,20 @@
 #include "ui/Message.h"
 #include "ui/shell/AdManager.h"
 #include "ui/shell/GameMain.h"
+#include "ui/shell/LocalizationUI.h"
 
 namespace kubrin::test {
 
 using fixture::CENTRAL_EUROPE;
 using fixture::Local;
 using fixture::ZoneScope;
+
+// The colouring screen's layer lives in a library above these tests: a plain
+// layer stands in for it, so the scene's layer list is whole.
+class StandInLayer : public LayerMain {
+public:
+    static void Describe(ComponentType<StandInLayer>& type) { DescribeLayerFields(type); }
+};
 
 class CoinsTest : public SceneTest {
 protected:
@@ -43,12 +51,15 @@ protected:
         RegisterSceneScripts();
         RegisterLayerComponents();
         RegisterGameMain();
+        RegisterLocalizationScripts();
+        ComponentRegistry::Register<StandInLayer>("VoxelGameMain");
         Screen::SetSize(540, 960);
         UiSystem::Instance().Connect(engine);
         NodeTemplate::LoadScene(scene, "Main");
         main = scene.Find("GameMain")->GetComponent<GameMain>();
         Frame(1.0f / 60.0f);   // the first frame: home opens
         Settle();
+        ASSERT_EQ(Front(), "Recommend");
     }
     void TearDown() override {
         GameSound::Played() = nullptr;
