@@ -74,27 +74,22 @@ TEST_F(UnlockDialogTest, ACoinModelOffersPaymentWhenAffordableOrWhenNoVideoMayHe
         {1000, "0", true, "not enough 0"},
         {1000, " 300 ", true, "pay  300 "},
     };
-    for (const Case& c : cases) {
-        if (!c.videosLeft) continue;   // the used-up cases run below, once the allowance is gone
-        SCOPED_TRACE(std::to_string(c.coins) + " coins, price \"" + c.price + "\"");
-        Player().SetCoins(c.coins);
-        UnlockDialog* dialog = Open(Item(ResItem::UNLOCK_BY_COINS, c.price));
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(Offer(*dialog), c.offer);
-        Click("close");
-        Settle();
-    }
+    // The cases with videos left first, then the others once the allowance is used up.
+    const auto check = [&](bool videosLeft) {
+        for (const Case& c : cases) {
+            if (c.videosLeft != videosLeft) continue;
+            SCOPED_TRACE(std::to_string(c.coins) + " coins, price \"" + c.price + "\"" + (videosLeft ? "" : ", no video left"));
+            Player().SetCoins(c.coins);
+            UnlockDialog* dialog = Open(Item(ResItem::UNLOCK_BY_COINS, c.price));
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(Offer(*dialog), c.offer);
+            Click("close");
+            Settle();
+        }
+    };
+    check(true);
     UseUpVideoUnlocks();
-    for (const Case& c : cases) {
-        if (c.videosLeft) continue;
-        SCOPED_TRACE(std::to_string(c.coins) + " coins, price \"" + c.price + "\", no video unlocks left");
-        Player().SetCoins(c.coins);
-        UnlockDialog* dialog = Open(Item(ResItem::UNLOCK_BY_COINS, c.price));
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(Offer(*dialog), c.offer);
-        Click("close");
-        Settle();
-    }
+    check(false);
     EXPECT_TRUE(results.empty()) << "closing reports nothing";
 }
 

@@ -93,15 +93,8 @@ void GetRewardDialog::Describe(ComponentType<GetRewardDialog>& type) {
 GetDoubleRewardDialog* GetDoubleRewardDialog::Show(int32_t kind, const std::string& value, int32_t entrance,
                                                    std::function<void()> videoFinishAction,
                                                    std::function<void()> closeAction) {
-    LayerManager* manager = LayerManager::sInstance;
-    if (manager == nullptr) return nullptr;
-    auto* dialog = AddDialog<GetDoubleRewardDialog>(*manager, TEMPLATE, true);
-    if (dialog == nullptr) return nullptr;
-    dialog->onVideoFinish = std::move(videoFinishAction);
-    dialog->onDialogClose = std::move(closeAction);
-    dialog->m_DoubleRewardEntrance = entrance;
-    dialog->SetReward(kind, value);
-    GameSound::Play(GameSound::Reward);
+    GetDoubleRewardDialog* dialog = Open(entrance, std::move(videoFinishAction), std::move(closeAction));
+    if (dialog != nullptr) dialog->SetReward(kind, value);
     return dialog;
 }
 
@@ -113,6 +106,15 @@ GetDoubleRewardDialog* GetDoubleRewardDialog::Show(const std::vector<int32_t>& k
         Log::Warning(kLabel, GetRewardDialog::LENGTH_WARNING);
         return nullptr;
     }
+    GetDoubleRewardDialog* dialog = Open(entrance, std::move(videoFinishAction), std::move(closeAction));
+    if (dialog == nullptr) return nullptr;
+    for (size_t i = 0; i < kinds.size(); ++i) dialog->SetReward(kinds[i], values[i]);
+    AppUtils::Upload101(StatCode::VOXEL_DOUBLE_SHOW, "", std::to_string(entrance), "0");
+    return dialog;
+}
+
+GetDoubleRewardDialog* GetDoubleRewardDialog::Open(int32_t entrance, std::function<void()> videoFinishAction,
+                                                   std::function<void()> closeAction) {
     LayerManager* manager = LayerManager::sInstance;
     if (manager == nullptr) return nullptr;
     auto* dialog = AddDialog<GetDoubleRewardDialog>(*manager, TEMPLATE, true);
@@ -120,8 +122,6 @@ GetDoubleRewardDialog* GetDoubleRewardDialog::Show(const std::vector<int32_t>& k
     dialog->onVideoFinish = std::move(videoFinishAction);
     dialog->onDialogClose = std::move(closeAction);
     dialog->m_DoubleRewardEntrance = entrance;
-    for (size_t i = 0; i < kinds.size(); ++i) dialog->SetReward(kinds[i], values[i]);
-    AppUtils::Upload101(StatCode::VOXEL_DOUBLE_SHOW, "", std::to_string(entrance), "0");
     GameSound::Play(GameSound::Reward);
     return dialog;
 }

@@ -72,6 +72,8 @@ public:
     static void Describe(ComponentType<GetDoubleRewardDialog>& type);
 
 private:
+    static GetDoubleRewardDialog* Open(int32_t entrance, std::function<void()> videoFinishAction,
+                                       std::function<void()> closeAction);
     void OnVideoWatched();
     bool mSettled = false;   // the claim or the video has had its way
 };
