@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "CoinsFixture.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "player/GameData.h"
 #include "player/KeyDef.h"
 #include "ui/LayerDef.h"
+#include "ui/shell/CoinsMenu.h"
 #include "ui/shell/RewardDialogs.h"
 #include "ui/shell/ShopMain.h"
 
@@ -239,6 +241,38 @@ TEST_F(ShopTest, TheDailyVideosStopAtTheTargetAndRestartOnTheNextCalendarDay) {
     CloseRewardDialog();
     SetLocalNow(Local(2027, 1, 4, 12, 0));
     EXPECT_EQ(shop->WatchedToday(), 1);
+}
+
+TEST_F(CoinsTest, TheCoinCounterFollowsTheBalanceUntilDestroyedAndItsButtonOpensTheShop) {
+    Node* bar = main->GetNode().CreateChild("CoinBar");
+    Node* label = bar->CreateChild("coins");
+    label->AddComponent<Text>();
+    Node* more = bar->CreateChild("coin_add");
+    more->AddComponent<Button>();
+    auto* menu = bar->AddComponent<CoinsMenu>();
+    menu->m_CoinsText = label;
+    menu->m_Button = more;
+    Player().SetCoins(1500);
+    Frame(0.05f);   // started: it shows and follows the balance
+    EXPECT_EQ(TextOf(label), "1500");
+    sounds.clear();
+    Player().AddCoins(200);
+    EXPECT_EQ(TextOf(label), "1700");
+    EXPECT_EQ(sounds, std::vector<GameSound::Id>{GameSound::CoinGain});
+    Frame(0.05f);
+    Player().ConsumeCoins(700);
+    EXPECT_EQ(TextOf(label), "1000");
+    EXPECT_EQ(sounds.size(), 1u) << "a payment is no gain";
+
+    more->GetComponent<Button>()->onClick.Invoke();
+    Settle();
+    EXPECT_EQ(Front(), "Shop");
+    EXPECT_TRUE(host.Has("Upload101Statistics(voxel_shop_show, , 1, 0, true)"));
+
+    Destroy(bar);
+    Frame(0.05f);
+    Player().AddCoins(5);   // a destroyed counter is no longer told
+    EXPECT_EQ(Player().Coins(), 1005);
 }
 
 }  // namespace
