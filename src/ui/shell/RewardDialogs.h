@@ -12,6 +12,7 @@
 // drops the other, so a gain is never granted twice.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ public:
     static GetRewardDialog* Show(int32_t kind, const std::string& value, std::function<void()> closeAction);
     static GetRewardDialog* Show(const std::vector<int32_t>& kinds, const std::vector<std::string>& values,
                                  std::function<void()> closeAction);
+    // Braced lists would pick the single form and read two texts as an iterator
+    // pair: say std::vector for several rewards.
+    static GetRewardDialog* Show(int32_t, std::initializer_list<const char*>, std::function<void()>) = delete;
     void SetReward(int32_t kind, const std::string& value);
     void SetTitle(const std::string& text);
 
@@ -64,6 +68,8 @@ public:
     static GetDoubleRewardDialog* Show(const std::vector<int32_t>& kinds, const std::vector<std::string>& values,
                                        int32_t entrance, std::function<void()> videoFinishAction,
                                        std::function<void()> closeAction);
+    static GetDoubleRewardDialog* Show(int32_t, std::initializer_list<const char*>, int32_t, std::function<void()>,
+                                       std::function<void()>) = delete;
     void SetReward(int32_t kind, const std::string& value);
     bool Settled() const { return mSettled; }
 
