@@ -1,5 +1,7 @@
 #include "app/AppScene.h"
 
+#include "app/HouseVideoStage.h"
+
 #include <algorithm>
 #include <cctype>
 #include <exception>
@@ -37,9 +39,10 @@ std::string TitleOf(const std::filesystem::path& preview) {
 }
 
 // The house ads promote the catalog's models with their own previews (our
-// art), taken in turn; without the served catalog next to the resources
-// they show their texts alone.
-void GiveAdsTheirArt(DesktopHost& host) {
+// art), taken in turn; a video replays its model's colouring live, or shows
+// the preview when the model cannot be had. Without the served catalog next
+// to the resources they show their texts alone.
+void GiveAdsTheirArt(DesktopHost& host, Engine& engine) {
     namespace fs = std::filesystem;
     auto previews = std::make_shared<std::vector<fs::path>>();
     std::error_code ec;
@@ -50,13 +53,22 @@ void GiveAdsTheirArt(DesktopHost& host) {
     if (previews->empty()) {
         Log::Warning("AppScene", "no catalog previews in " + folder.string() + " for the ads");
     }
-    host.Ads().SetContentSource([previews](int32_t, int32_t serial) {
+    Engine* at = &engine;
+    host.Ads().SetContentSource([previews, at](int32_t module, int32_t serial) {
         HouseAdContent content;
         if (!previews->empty()) {
             content.picture = (*previews)[size_t(serial) % previews->size()];
             content.title = TitleOf(content.picture);
         }
         content.countdown = Localization::Instance().GetText("ads_video_countdown", content.countdown);
+        if (module == HouseAdService::REWARDED_VIDEO && !content.picture.empty()) {
+            // The served bundle of the model, else the shipped one.
+            content.stage = [at, picture = content.picture](int width, int height) -> std::unique_ptr<HouseAdStage> {
+                const fs::path served = Paths::ResourcePath() / ".." / "content" / "served" / "bundles";
+                return HouseVideoStage::ForPreview(at->GetScene(), picture, {served, Paths::ResourcePath() / "models"},
+                                                   width, height);
+            };
+        }
         return content;
     });
 }
@@ -77,7 +89,7 @@ protected:
 bool AppScene::Open(Engine& engine, DesktopHost* host, std::string& error, const AppSceneHooks& hooks) {
     Scene& scene = engine.GetScene();
     if (host) {
-        GiveAdsTheirArt(*host);
+        GiveAdsTheirArt(*host, engine);
         host->Ads().Begin();
         // The host's notices show on screen as the app's toast.
         host->SetToastHandler([&scene](const std::string& text) { ToastView::Show(scene, text); });

@@ -55,7 +55,10 @@ HouseAdScreens::HouseAdScreens(Engine& engine, HouseAdService& service) : mEngin
     mService.SetView(this);
 }
 
-HouseAdScreens::~HouseAdScreens() { mService.SetView(nullptr); }
+HouseAdScreens::~HouseAdScreens() {
+    mService.SetView(nullptr);
+    mStage.reset();   // while the engine it draws in is still there
+}
 
 Node* HouseAdScreens::Make(const char* path, const HouseAdContent& content, void (HouseAdService::*onClose)()) {
     Scene& scene = mEngine.GetScene();
@@ -110,9 +113,28 @@ void HouseAdScreens::SetFullScreenCloseShown(bool shown) {
 void HouseAdScreens::HideFullScreen() { Remove(mCard); }
 
 void HouseAdScreens::ShowVideo(const HouseAdContent& content, int32_t) {
-    Remove(mVideo);
+    HideVideo();
     mVideo = Make(VIDEO_TEMPLATE, content, &HouseAdService::CloseVideo);
     mCountdown = content.countdown;
+    Node* picture = mVideo ? mVideo->FindDescendant("picture") : nullptr;
+    auto* image = picture ? picture->GetComponent<RawImage>() : nullptr;
+    if (image == nullptr || !content.stage) return;
+    // Drawn at the size it is shown at, in screen pixels.
+    const Vector2 screen{float(Screen::Width()), float(Screen::Height())};
+    const float scale = CanvasScaling::ScaleFactor(screen, CanvasScaling::kReferenceResolution, CanvasScaling::kMatch,
+                                                   CanvasScaling::Mode::Expand);
+    const RectTransform* rect = RectTransform::Of(picture);
+    const Vector2 units = rect ? rect->SizeDelta() : Vector2(820.0f, 820.0f);
+    const int width = std::clamp(int(std::lround(units.x * scale)), 16, 2048);
+    const int height = std::clamp(int(std::lround(units.y * scale)), 16, 2048);
+    mStage = content.stage(width, height);
+    if (!mStage) return;
+    if (std::shared_ptr<Texture> live = mStage->Picture()) {
+        image->SetTexture(std::move(live));
+        picture->SetActive(true);
+    } else {
+        mStage.reset();
+    }
 }
 
 void HouseAdScreens::SetVideoSecondsLeft(int32_t seconds) {
@@ -128,6 +150,10 @@ void HouseAdScreens::StepVideo(float done) {
     if (video == nullptr) return;
     if (RectTransform* bar = RectTransform::Of(video->FindDescendant("progress")))
         bar->SetAnchorMax({std::clamp(done, 0.0f, 1.0f), 1.0f});
+    if (mStage) {
+        mStage->Step(std::clamp(done, 0.0f, 1.0f));
+        return;
+    }
     // The picture has a ground of its own: it comes closer, still within its frame.
     if (Node* picture = video->FindDescendant("picture")) {
         const float zoom = 1.0f + 0.1f * std::clamp(done, 0.0f, 1.0f);
@@ -135,6 +161,9 @@ void HouseAdScreens::StepVideo(float done) {
     }
 }
 
-void HouseAdScreens::HideVideo() { Remove(mVideo); }
+void HouseAdScreens::HideVideo() {
+    mStage.reset();
+    Remove(mVideo);
+}
 
 }  // namespace kubrin

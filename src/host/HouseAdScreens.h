@@ -2,7 +2,9 @@
 // HouseAdScreens: the house ads drawn over the game, each from its template
 // under data/Ads/ on a canvas of its own above every layer (below the
 // splash): the top banner strip, the full-screen card, and the rewarded
-// video with its count-down. Their close buttons answer the service.
+// video with its count-down, showing the app's live picture of the model
+// when it gives one (the still picture, coming closer, when not). Their
+// close buttons answer the service.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,12 +34,14 @@ public:
     void HideFullScreen() override;
     void ShowVideo(const HouseAdContent& content, int32_t entrance) override;
     void SetVideoSecondsLeft(int32_t seconds) override;
-    void StepVideo(float done) override;   // the progress bar fills; the model comes closer
+    void StepVideo(float done) override;   // the progress bar fills; the live picture plays on
+                                           // (a still one comes closer)
     void HideVideo() override;
 
     Node* Banner() const { return mBanner.Get(); }
     Node* Card() const { return mCard.Get(); }
     Node* Video() const { return mVideo.Get(); }
+    HouseAdStage* VideoStage() const { return mStage.get(); }   // null: the still picture
 
 private:
     // The template made into a root that outlives scene loads, its content
@@ -47,6 +51,7 @@ private:
     Engine& mEngine;
     HouseAdService& mService;
     Ref<Node> mBanner, mCard, mVideo;
+    std::unique_ptr<HouseAdStage> mStage;   // the shown video's live picture
     std::string mCountdown;   // the shown video's count-down pattern
 };
 

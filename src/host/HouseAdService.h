@@ -2,8 +2,8 @@
 // HouseAdService: the desktop's ad service. It answers the ad codes of the
 // host channel as a phone's ad service would, with our own ads: a top banner
 // promoting a catalog model, full-screen cards, and 15-second rewarded house
-// videos with a count-down. What an ad shows (its picture and text) comes
-// from the app through the content source; the service only decides when,
+// videos with a count-down. What an ad shows (its picture and text, a video's
+// live picture) comes from the app through the content source; the service only decides when,
 // and reports what happens.
 //
 //   to the service   4300 load (arg1 module), 4301 show (arg1 module, extra the
@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,20 @@
 
 namespace kubrin {
 
+class Texture;
+
 enum class HouseAdMode { House, Instant, Off };
+
+// A live picture a video shows in place of its still one: the app renders it
+// (a turning replay of the model) and frees all it made when destroyed.
+class HouseAdStage {
+public:
+    virtual ~HouseAdStage() = default;
+    virtual std::shared_ptr<Texture> Picture() const = 0;
+    // Each frame boundary while the video plays: 0 at the start, 1 at the end.
+    virtual void Step(float done) = 0;
+};
+
 
 // "house", "instant", "off"; nullopt for anything else.
 std::optional<HouseAdMode> ParseHouseAdMode(std::string_view text);
@@ -44,6 +58,9 @@ struct HouseAdContent {
     std::filesystem::path picture;   // PNG or JPEG file; empty: none
     std::string title;               // the model's name ("Fox")
     std::string countdown = "Reward in {0} s";   // a video's count-down, {0} the seconds left
+    // A video's live picture, made at this size in pixels when the video
+    // shows; unset, or making none, leaves the still picture.
+    std::function<std::unique_ptr<HouseAdStage>(int width, int height)> stage = {};
 };
 
 // What the player sees of the ads. The service calls it; its close buttons
@@ -68,6 +85,7 @@ public:
     // Ad modules the service knows by number.
     static constexpr int32_t TOP_BANNER = 7882;
     static constexpr int32_t START_GAME_FULL_SCREEN = 7883;
+    static constexpr int32_t REWARDED_VIDEO = -1;   // the content source's module for a video
 
     // House mode times, ms.
     static constexpr int64_t START_GAME_LOAD_MS = 0;      // fetched while the app starts
@@ -119,7 +137,7 @@ private:
         int32_t module;   // VIDEO for the rewarded video
         int64_t dueMs;
     };
-    static constexpr int32_t VIDEO = -1;
+    static constexpr int32_t VIDEO = REWARDED_VIDEO;
 
     int64_t Now() const { return mClock ? mClock() : 0; }
     void Send(int32_t what, int32_t arg1, int32_t arg2 = 0, const std::string& extra = {});

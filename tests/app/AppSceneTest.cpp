@@ -5,71 +5,22 @@
 // the start-game card when there is one.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
-#include <vector>
 
+#include "app/AppRun.h"
 #include "app/AppScene.h"
-#include "core/CoreComponents.h"
-#include "core/TrackballHarness.h"
-#include "engine/platform/Paths.h"
-#include "engine/platform/Screen.h"
-#include "engine/runtime/Log.h"
 #include "engine/scene/Scene.h"
-#include "engine/ui/UiComponents.h"
-#include "engine/ui/UiSystem.h"
-#include "game/VoxelGameMain.h"
-#include "host/DesktopHost.h"
-#include "host/HostTestDir.h"
-#include "net/AppUtils.h"
-#include "ui/LayerFields.h"
-#include "ui/SceneScripts.h"
-#include "ui/UIAnimation.h"
 #include "ui/shell/AdManager.h"
-#include "ui/shell/GameMain.h"
 #include "ui/shell/ToastView.h"
 
 using namespace kubrin;
+using kubrin::testing::AppRun;
 
 namespace {
 
 struct SplashCase {
     HouseAdMode ads;
     int splashFrames;   // frames at 60 per second until the splash goes
-};
-
-// The app as main() opens it, with the desktop host and its ads.
-class AppRun {
-public:
-    explicit AppRun(HouseAdMode ads) {
-        Paths::Set(dir.Path(), dir.Path() / "cache");
-        Screen::SetSize(540, 960);
-        RegisterUiComponents();
-        RegisterUIAnimationComponents();
-        RegisterSceneScripts();
-        RegisterLayerComponents();
-        RegisterGameMain();
-        RegisterCoreComponents();
-        RegisterGameScreen();
-        DesktopHostSettings settings;
-        settings.dataDir = dir.Path();
-        settings.openCommand = std::vector<std::string>{};
-        settings.ads = ads;
-        host = std::make_unique<DesktopHost>(settings);
-        host->AttachEngine(frames.GetEngine());
-        AppUtils::SetHost(host.get());
-        UiSystem::Instance().Connect(frames.GetEngine());
-    }
-    ~AppRun() {
-        host->DetachEngine();
-        AppUtils::SetHost(nullptr);
-        Screen::Reset();
-    }
-
-    Log::Capture log;
-    kubrin::testing::TestDir dir;
-    test::FrameHarness frames;
-    std::unique_ptr<DesktopHost> host;
 };
 
 class AppSceneTest : public ::testing::TestWithParam<SplashCase> {};
@@ -122,17 +73,10 @@ TEST(AppSceneVideoTest, AHouseVideoRewardsOnlyWhenWatchedToTheEnd) {
     for (const bool closeEarly : {false, true}) {
         SCOPED_TRACE(closeEarly ? "closed early" : "watched to the end");
         AppRun app(HouseAdMode::House);
-        std::string error;
-        ASSERT_TRUE(AppScene::Open(app.frames.GetEngine(), app.host.get(), error)) << error;
-        app.frames.Steps(4 * 60);   // past the start-game card's close button and the video's load
-        HouseAdService& ads = app.host->Ads();
-        ads.CloseFullScreen();
-        ASSERT_TRUE(ads.IsVideoReady());
-        app.frames.Step();
         int granted = 0;
-        EXPECT_TRUE(AdManager::WatchVideo(REWARD_VIDEO_ENTRANCE::GAME_HINT, [&granted] { ++granted; }));
-        app.frames.Steps(2);
-        ASSERT_TRUE(ads.IsVideoPlaying());
+        app.StartVideo(&granted);
+        if (HasFatalFailure()) return;
+        HouseAdService& ads = app.host->Ads();
         EXPECT_NE(app.frames.GetScene().Find("/HouseVideo(Clone)"), nullptr);
         EXPECT_TRUE(LayerManager::sInstance->IsAppPausing()) << "the game waits beneath the video";
         app.frames.Steps(5 * 60);
