@@ -1,6 +1,6 @@
 #pragma once
-// The share panel on the developer colouring scene, until the game screen
-// shows it: `kubrin --edit --share-sample` paints the first model at once,
+// The share panel on the developer colouring scene (the game screen opens the
+// same panel itself): `kubrin --edit --share-sample` paints the first model at once,
 // lets its replay run and opens the panel (data/VoxelGame/ShareSubLayer.prefab)
 // over the finished model, the developer panels hidden. Its "Save video"
 // records the replay: the game is rebuilt from the record, the animated

@@ -1,6 +1,7 @@
 #include "catalog/ThumbDisplayer.h"
 
 #include "catalog/ThumbLoader.h"
+#include "catalog/UnlockDialog.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -90,5 +91,8 @@ void ThumbDisplayer::ReleaseKey() {
 }  // namespace kubrin
 
 namespace kubrin {
-void RegisterCatalogScripts() { ComponentRegistry::Register<ThumbDisplayer>("ThumbDisplayer"); }
+void RegisterCatalogScripts() {
+    ComponentRegistry::Register<ThumbDisplayer>("ThumbDisplayer");
+    ComponentRegistry::Register<UnlockDialog>("UnlockDialog");
+}
 }  // namespace kubrin

@@ -10,6 +10,7 @@
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Log.h"
+#include "engine/runtime/Singletons.h"
 #include "player/SwitchSettings.h"
 #include "ui/SceneUtil.h"
 
@@ -25,6 +26,16 @@ struct Slot {
 
 std::array<Slot, GameSound::Count>& Slots() {
     static std::array<Slot, GameSound::Count> slots;
+    // Frame numbers restart with a new engine: its first frames must not be
+    // taken for the old one's and stay silent.
+    static bool tracked = false;
+    if (!tracked) {
+        tracked = true;
+        Singletons::Register(&slots, [] {
+            for (Slot& slot : slots) slot.lastFrame = -1;
+            tracked = false;
+        });
+    }
     return slots;
 }
 

@@ -22,6 +22,9 @@
 #include "game/GameDialogs.h"
 #include "catalog/BundleUtils.h"
 #include "game/records/ModelRecordManager.h"
+#include "game/share/RecorderHelper.h"
+#include "game/share/ScreenshotSwitch.h"
+#include "game/share/ShareSubLayer.h"
 #include "net/AppUtils.h"
 #include "net/StatCode.h"
 #include "net/UacConstants.h"
@@ -118,7 +121,6 @@ void VoxelGameMain::OnShow() {
     for (const char* name : {"back", "rest_count", "tools", "DebugButtons"}) ShowChild(name, true);
     if (PalettesView* palettes = m_PalettesView.Get()) palettes->GetNode().SetActive(true);
     ShowChild("HappyTime", false);
-    ShowChild("home", false);
     SetEnsureButton(false);
     ShowCompleteEffect(false);
     mBundle.reset();
@@ -161,6 +163,10 @@ void VoxelGameMain::OnHide() {
     for (const Ref<Node>& bar : m_NavigationBars)
         if (Node* node = bar.Get()) node->SetActive(true);
     if (Node* bg = m_CanvasBackground.Get()) bg->SetActive(true);
+    // The panel's stop also gives the game back its pace and frame rate.
+    if (ShareSubLayer* panel = mShareSubLayer ? mShareSubLayer->GetComponent<ShareSubLayer>() : nullptr)
+        panel->StopRecordingVideo();
+    RecorderHelper::StopRecording();
     CancelInvoke("EndHappyTime");
     mHappyTimeRunning = false;
 
@@ -325,8 +331,7 @@ void VoxelGameMain::OnClick(Node* clicked) {
         AdManager::ShowFullScreenAd(AdManager::AD_CHANGE_LAYER_FULL_SCREEN, FULLSCREEN_ENTRANCE::CHANGE_LAYER_PLAYBACK);
         ShowEnergyLayer();
     } else if (name == "home") {
-        if (LayerManager* manager = Manager())
-            manager->PushLayer("Recommend", Message{MsgCode::MSG_FINISH_COLOR_AND_TURN_TO_RECOMMEND, 0, 0, {}});
+        GoHome();
     } else if (name == "fill_all") {
         if (game != nullptr) game->OnFillAllClicked();
     } else if (name == "HappyTime") {
@@ -335,6 +340,11 @@ void VoxelGameMain::OnClick(Node* clicked) {
                               ? "the timed-bonus dialog is not built yet"
                               : "the timed-bonus guide is not built yet");
     }
+}
+
+void VoxelGameMain::GoHome() {
+    if (LayerManager* manager = Manager())
+        manager->PushLayer("Recommend", Message{MsgCode::MSG_FINISH_COLOR_AND_TURN_TO_RECOMMEND, 0, 0, {}});
 }
 
 void VoxelGameMain::OnPalettesViewItemClick(int32_t id, bool value) {
@@ -446,7 +456,14 @@ void VoxelGameMain::OnEnergyFull() {
         record->SetFlag(ModelRecord::FLAG_CHARGED, true);
         record->Save();
     }
-    ShowVoxelAnimation();
+    // The animation takes the model's place behind the full white cover.
+    if (ScreenshotSwitch* flash = ScreenshotSwitch::Show(&GetNode())) {
+        flash->onAlphaFill = [self = Ref<VoxelGameMain>(this)] {
+            if (VoxelGameMain* layer = self.Get()) layer->ShowVoxelAnimation();
+        };
+    } else {
+        ShowVoxelAnimation();
+    }
 }
 
 bool VoxelGameMain::ShowVoxelAnimation() {
@@ -503,12 +520,52 @@ void VoxelGameMain::ShowShareSubLayer(bool hasVoxelAnimation) {
         if (share != nullptr) {
             share->SetActive(true);
             mShareSubLayer = share;
-            if (sOnShareSubLayerShown) sOnShareSubLayerShown(*this, *share, hasVoxelAnimation);
+            if (ShareSubLayer* panel = share->GetComponent<ShareSubLayer>()) {
+                panel->SetGameScreen(mVoxelGameScene.Get(), hasVoxelAnimation, mId, m_MainCamera.Get());
+                const Ref<VoxelGameMain> self(this);
+                panel->onHome = [self] {
+                    if (VoxelGameMain* layer = self.Get()) layer->GoHome();
+                };
+                panel->startReplayForVideo = [self](std::function<void()> done) {
+                    VoxelGameMain* layer = self.Get();
+                    return layer != nullptr && layer->StartReplayForVideo(std::move(done));
+                };
+                // The turning animation is recorded for as long as a replay runs.
+                panel->mAnimationSeconds = VoxelPlayback::FillTimeSeconds;
+                panel->AttachButtons();
+            }
         }
+        // The colouring is over: the palette strip would sit under the panel.
+        if (PalettesView* palettes = m_PalettesView.Get()) palettes->GetNode().SetActive(false);
+        if (Node* switcher = m_PaletteSwitcher.Get()) switcher->SetActive(false);
     }
-    // Without a share screen the player still needs a way out.
-    if (!m_ShareSubLayer) ShowChild("home", true);
     SetEnsureButton(false);
+}
+
+// After a replay the game's lists are empty: the record's fill order is read
+// back by a reset, then replayed once more for the recorder.
+bool VoxelGameMain::StartReplayForVideo(std::function<void()> done) {
+    VoxelGame* game = Game();
+    VoxelPlayback* playback = game != nullptr ? game->m_VoxelPlayback.Get() : nullptr;
+    Node* model = game != nullptr ? game->mVoxelObject.Get() : nullptr;
+    if (playback == nullptr || model == nullptr) return false;
+    // The restored model is complete again; that is no new completion.
+    const auto completed = game->OnVoxelGameCompleted;
+    game->OnVoxelGameCompleted = nullptr;
+    const Ref<VoxelGameMain> self(this);
+    try {
+        game->ResetGame(model, game->m_ModelsTransform.Get(), [self](int32_t id, bool value) {
+            if (VoxelGameMain* layer = self.Get()) layer->OnPalettesViewItemClick(id, value);
+        });
+    } catch (const std::exception& e) {
+        game->OnVoxelGameCompleted = completed;
+        Log::Error(kLabel, "cannot rebuild model " + mIdStr + " for its video: " + e.what());
+        return false;
+    }
+    game->OnVoxelGameCompleted = completed;
+    playback->SetOnPlaybackCompleted(std::move(done));
+    game->StartPlayback(true);
+    return true;
 }
 
 void VoxelGameMain::DestroyVoxelGameKernal() {

@@ -14,7 +14,8 @@
 // banner), "back", "rest_count", "tools" (with "hint" and "center"),
 // "DebugButtons" (with "fill_all" when debug buttons are on),
 // "ensure_complete", "HappyTime"; in the game scene: "VoxelGame" (the
-// colouring core), "VoxelAnimation" (the finished-model animation's parent).
+// colouring core), "VoxelAnimation" (the finished-model animation's parent),
+// "PlaybackCamera" (the camera the share panel captures and records).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,10 +51,6 @@ public:
 
     // The developer flag (--debug): the "fill_all" button exists only with it.
     static inline bool sDebugButtons = false;
-    // The share screen's set-up, given the instance the layer just made
-    // (model id, layer and game scene are read from the layer).
-    static inline std::function<void(VoxelGameMain& layer, Node& share, bool hasVoxelAnimation)>
-        sOnShareSubLayerShown;
 
     // [SECTION] Set in the scene
     std::vector<Ref<Node>> m_NavigationBars;     // the app's outside bars, hidden while colouring
@@ -65,7 +62,7 @@ public:
     Ref<PalettesView> m_PalettesView;
     Ref<Node> m_PaletteSwitcher;
     std::shared_ptr<const NodeTemplate> m_VoxelGameScene;
-    std::shared_ptr<const NodeTemplate> m_ShareSubLayer;    // none until the share screen exists
+    std::shared_ptr<const NodeTemplate> m_ShareSubLayer;    // "VoxelGame/ShareSubLayer"
     Ref<Node> m_CompleteEffect;                  // banner with the model's name and a burst
     Ref<Node> m_CanvasBackground;                // the app's backdrop, hidden so the model shows
 
@@ -121,6 +118,8 @@ private:
     void ShowChild(std::string_view name, bool show) const;
     void ShowCompleteEffect(bool show);
     void SendStat(const char* code) const;
+    void GoHome();
+    bool StartReplayForVideo(std::function<void()> done);
     void GiveVideoHint();
 };
 

@@ -90,12 +90,21 @@ void DataController::AddCoins(int32_t value, bool showDialog, std::string_view t
     if (value <= 0) return;
     SetCoins(SaturatingAdd(mCoins, value));
     SetGainCoinsCount(SaturatingAdd(mAchievementData.gainCoins, value));
-    if (showDialog)
-        Log::Info(LABEL, "reward dialog: " + std::to_string(value) + " coins" +
-                             (title.empty() ? std::string() : " \"" + std::string(title) + "\""));
+    if (!showDialog) return;
+    if (auto& open = RewardDialogOpener()) {
+        open(value, title);
+        return;
+    }
+    Log::Info(LABEL, "reward dialog: " + std::to_string(value) + " coins" +
+                         (title.empty() ? std::string() : " \"" + std::string(title) + "\""));
 }
 
 void DataController::AddCoins(int32_t value) { AddCoins(value, false, {}); }
+
+std::function<void(int32_t, std::string_view)>& DataController::RewardDialogOpener() {
+    static std::function<void(int32_t, std::string_view)> opener;
+    return opener;
+}
 
 bool DataController::CheckCanConsumeCoins(int32_t value) const { return value > 0 && int64_t(mCoins) - value >= 0; }
 

@@ -22,6 +22,7 @@
 //
 // Main thread only; observers run inside the setter that changed the value.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +48,9 @@ public:
 
     // Created on first use: branches 1 to 5, then the data is loaded.
     static DataController& Instance();
+    // The singleton when it exists: observers that outlive it (scene scripts
+    // torn down after the shutdown) unregister only from a living one.
+    static DataController* Existing() { return _instance.get(); }
     // Closes the unlocked-models file and drops the singleton (shutdown).
     static void Destory();
 
@@ -58,9 +62,13 @@ public:
     // [SECTION] Coins (no upper bound but int32's: a gain stops there)
     int32_t Coins() const { return mCoins; }
     void SetCoins(int32_t coins);                                      // stores, then branch 1
-    // Nothing for 0 or less; else coins and gainCoins grow (stored). The
-    // reward dialog is not there yet: showDialog only logs.
+    // Nothing for 0 or less; else coins and gainCoins grow (stored), and with
+    // showDialog the reward dialog confirms the gain (titled when title is not
+    // empty) through RewardDialogOpener.
     void AddCoins(int32_t value, bool showDialog, std::string_view title);
+    // Set by the app shell, which owns the dialog (it sits above the player
+    // data); while empty, a gain with dialog is only logged.
+    static std::function<void(int32_t value, std::string_view title)>& RewardDialogOpener();
     void AddCoins(int32_t value);
     bool CheckCanConsumeCoins(int32_t value) const;                    // value > 0 and affordable
     bool ConsumeCoins(int32_t value);                                  // false: nothing changed

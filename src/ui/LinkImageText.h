@@ -24,7 +24,7 @@ class ComponentType;
 class Image;
 class Sprite;
 
-class LinkImageText : public Text, public IPointerClickHandler {
+class LinkImageText : public Text, public IPointerDownHandler, public IPointerClickHandler {
 public:
     struct HrefInfo {
         int startIndex = 0;   // first character of the link text in the shown text (bytes)
@@ -60,6 +60,9 @@ public:
     const std::vector<HrefInfo>& Hrefs() const { return mHrefs; }
 
     void PopulateMesh(UiMeshBuilder& mesh) override;
+    // The text takes its own press: a press taken by a clickable parent (a
+    // layer's root is one) moves the click there, and no link could be tapped.
+    void OnPointerDown(PointerEventData&) override {}
     void OnPointerClick(PointerEventData& e) override;
 
     static void Describe(ComponentType<LinkImageText>& type);

@@ -28,6 +28,14 @@
 #include "game/VoxelGameMain.h"
 #include "game/records/IntegerFileRecorder.h"
 #include "game/records/ModelRecordManager.h"
+#include "game/share/RecorderHelper.h"
+#include "game/share/ShareComponents.h"
+#include "game/share/ShareSubLayer.h"
+#include "engine/HeadlessWindow.h"
+#include "engine/platform/Window.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/video/ScreenRecorder.h"
 #include "host/HostTestDir.h"
 #include "host/RecordingHost.h"
 #include "net/AppUtils.h"
@@ -296,8 +304,10 @@ TEST_F(VoxelGameMainTest, TheReplayEndsOnTheAnimationButtonWhenTheBundleHasOne) 
 
     // Until the energy bar exists, its press gives what a full bar gives.
     Click(VoxelGameMain::ENSURE_BUTTON_PLAYBACK);
-    EXPECT_EQ(layer->Game(), nullptr) << "the animation replaces the game";
     EXPECT_TRUE(Record()->IsCharged());
+    EXPECT_NE(layer->Game(), nullptr) << "the model stays until the white cover is full";
+    for (int i = 0; i < 20 && layer->Game() != nullptr; ++i) Frame(0.05f);
+    EXPECT_EQ(layer->Game(), nullptr) << "the animation replaces the game behind the cover";
     Node* animation = scene.Find("VoxelAnimation", true);
     ASSERT_NE(animation, nullptr);
     EXPECT_EQ(animation->ChildCount(), 1);
@@ -460,6 +470,88 @@ TEST_F(VoxelGameMainTest, AToastShowsItsTextThenFades) {
     EXPECT_TRUE(toast->IsShowing()) << "a new toast starts its time again";
     Frames(10, 0.1f);
     EXPECT_FALSE(toast->IsShowing());
+}
+
+// [SECTION] The share panel at the end of the replay, with a real recorder
+
+class VoxelGameShareTest : public VoxelGameMainTest {
+protected:
+    static void SetUpTestSuite() { sWindow = CreateHeadlessWindow(96, 128, sError).release(); }
+    static void TearDownTestSuite() {
+        RenderTexture::ClearPool();
+        delete sWindow;
+        sWindow = nullptr;
+    }
+    void SetUp() override {
+        if (!sWindow) GTEST_SKIP() << "no headless EGL device could be created: " << sError;
+        VoxelGameMainTest::SetUp();
+        RegisterShareComponents();
+        RenderPipeline::Attach(engine);
+        ScreenRecorder::SetVideosFolder(dir / "Videos");
+    }
+    void TearDown() override {
+        if (!sWindow) return;
+        RecorderHelper::Shutdown();
+        VoxelGameMainTest::TearDown();
+    }
+    // Finishes the model and lets its replay run to the panel.
+    ShareSubLayer* Finish() {
+        Fill(56);
+        Click("ensure_complete");
+        for (int i = 0; i < 600 && !layer->mShareSubLayer; ++i) Frame(0.1f);
+        Node* node = layer->mShareSubLayer.Get();
+        return node != nullptr ? node->GetComponent<ShareSubLayer>() : nullptr;
+    }
+    static Window* sWindow;
+    static std::string sError;
+};
+Window* VoxelGameShareTest::sWindow = nullptr;
+std::string VoxelGameShareTest::sError;
+
+TEST_F(VoxelGameShareTest, TheReplaysEndOpensThePanelWiredToTheGame) {
+    PackModel(false);
+    ASSERT_NE(Open(VoxelGameMain::MODE_DEFAULT), nullptr);
+    ShareSubLayer* share = Finish();
+    ASSERT_NE(share, nullptr) << "a model without an animation ends its replay in the panel";
+    EXPECT_EQ(share->mId, kNumericId);
+    EXPECT_EQ(share->mVoxelGameScene.Get(), layer->mVoxelGameScene.Get());
+    EXPECT_FALSE(share->mHasVoxelAnimation);
+    EXPECT_EQ(share->mCamera.Get(), layer->m_MainCamera.Get()) << "the camera the model is drawn with";
+    EXPECT_FALSE(Shown("ensure_complete"));
+
+    // "Save video" rebuilds the game from the record and records its replay;
+    // leaving the screen meanwhile stops the recording and gives the game its pace back.
+    Clock& clock = engine.GetClock();
+    clock.SetTargetFrameRate(60);
+    Frames(6, 0.1f);
+    const size_t finishes = Stats("voxel_color_finish");
+    share->OnClick(SceneUtil::FindChild(&share->GetNode(), "save_video"));
+    EXPECT_TRUE(RecorderHelper::IsRecording());
+    EXPECT_FLOAT_EQ(clock.TimeScale(), 0.25f);
+    VoxelPlayback* playback = layer->Game()->m_VoxelPlayback.Get();
+    ASSERT_NE(playback, nullptr);
+    EXPECT_FALSE(playback->Stopped()) << "the replay runs again";
+    EXPECT_EQ(playback->VoxelCount(), 56) << "the fill order read back from the record";
+    EXPECT_EQ(Stats("voxel_color_finish"), finishes) << "the rebuilt model is no new completion";
+    EXPECT_FALSE(Shown("ensure_complete"));
+    Frames(5, 0.1f);
+    Close();
+    EXPECT_FALSE(RecorderHelper::IsRecording());
+    EXPECT_FLOAT_EQ(clock.TimeScale(), 1.0f);
+    EXPECT_EQ(clock.TargetFrameRate(), 60);
+    EXPECT_EQ(Record()->voxelFilled, 56);
+}
+
+TEST_F(VoxelGameShareTest, HomeOnThePanelGoesToTheRecommendLayer) {
+    PackModel(false);
+    ASSERT_NE(Open(VoxelGameMain::MODE_DEFAULT), nullptr);
+    ShareSubLayer* share = Finish();
+    ASSERT_NE(share, nullptr);
+    EXPECT_EQ(Child("home"), SceneUtil::FindChild(&share->GetNode(), "home")) << "the panel's is the only way home";
+    share->OnClick(SceneUtil::FindChild(&share->GetNode(), "home"));
+    Settle();
+    ASSERT_NE(manager->GetCurrentLayer(), nullptr);
+    EXPECT_EQ(manager->GetCurrentLayer()->GetNode().Name(), "Recommend");
 }
 
 }  // namespace

@@ -62,8 +62,9 @@ std::string ShareSubLayer::HashtagText() {
     return std::string(HashTag) + " " + slogan + " " + DownloadLink + " ";
 }
 
-void ShareSubLayer::SetGameScreen(Node* voxelGameScene, bool hasVoxelAnimation, int32_t id) {
+void ShareSubLayer::SetGameScreen(Node* voxelGameScene, bool hasVoxelAnimation, int32_t id, Camera* drawing) {
     mVoxelGameScene = voxelGameScene;
+    mDrawingCamera = drawing;
     mHasVoxelAnimation = hasVoxelAnimation;
     mId = id;
     if (!mActivated && IsActiveAndEnabled()) FirstActivation();
@@ -78,7 +79,9 @@ void ShareSubLayer::AttachButtons() {
 void ShareSubLayer::OnEnable() {
     if (!mActivated) FirstActivation();
     if (LinkImageText* tip = m_TagTip.Get()) {
-            mHrefListener = tip->onHrefClick.Add([self = Ref<ShareSubLayer>(this)](const std::string& name) {
+        // The link's markup lives in the sheets with the text around it.
+        tip->SetLinkText(Localization::Instance().GetText(TagTipKey, TagTip));
+        mHrefListener = tip->onHrefClick.Add([self = Ref<ShareSubLayer>(this)](const std::string& name) {
             if (ShareSubLayer* share = self.Get()) share->OnHrefClick(name);
         });
     }
@@ -122,6 +125,7 @@ void ShareSubLayer::FirstActivation() {
     } else if (Node* playback = SceneUtil::FindChild(scene, "PlaybackCamera")) {
         camera = playback->GetComponent<Camera>();
     }
+    if (camera == nullptr) camera = mDrawingCamera.Get();
     mCamera = camera;
     // No camera effect here blurs motion; the flag stays for a scene that adds one.
     mIsMotionBlurEnabled = false;

@@ -77,8 +77,10 @@ public:
     ShareSubLayer();
 
     // The game screen's part, in one call: also right after the panel was
-    // made and shown (its first activation waits for the scene).
-    void SetGameScreen(Node* voxelGameScene, bool hasVoxelAnimation, int32_t id);
+    // made and shown (its first activation waits for the scene). `drawing`:
+    // the camera the game draws with, captured when the scene has no camera
+    // of its own where the panel looks ("PlaybackCamera", or the animation's).
+    void SetGameScreen(Node* voxelGameScene, bool hasVoxelAnimation, int32_t id, Camera* drawing = nullptr);
     void AttachButtons();
     void OnClick(Node* button);
     void StartScreenshot(const std::string& shareTargetPackage, bool square);
@@ -105,6 +107,7 @@ private:
     void FirstActivation();
 
     bool mActivated = false;
+    Ref<Camera> mDrawingCamera;
     ListenerId mHrefListener;
 };
 

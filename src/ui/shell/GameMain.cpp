@@ -23,6 +23,7 @@
 #include "ui/Message.h"
 #include "ui/shell/AdManager.h"
 #include "ui/shell/NetworkErrorDialog.h"
+#include "ui/shell/RewardDialogs.h"
 
 namespace kubrin {
 
@@ -75,6 +76,7 @@ void RegisterGameMain() {
     ComponentRegistry::Register<GameMain>("GameMain");
     ComponentRegistry::Register<NetworkErrorDialog>("NetworkErrorDialog");
     RegisterAdManager();
+    RegisterRewardScripts();
 }
 
 bool GameMain::IsStartGameAdReady() { return AdManager::isStartGameFullScreenReady; }
