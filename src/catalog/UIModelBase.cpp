@@ -6,6 +6,7 @@
 
 #include "catalog/BundleUtils.h"
 #include "catalog/ResCenter.h"
+#include "catalog/UnlockDialog.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/NodeTemplate.h"
@@ -121,15 +122,18 @@ void UIModelBase::OnClickItem(Node*) {
     }
     const int32_t price = ParsePrice(mData->price);
     if (price < 0) return;
-    if (!sShowUnlockDialog) {
-        Log::Warning("UIModelBase", "no unlock dialog; " + mData->id + " stays locked");
-        return;
-    }
-    sShowUnlockDialog(mData, price, [self = Ref<UIModelBase>(this)] {
+    UnlockedAction unlocked = [self = Ref<UIModelBase>(this)] {
         if (!self) return;
         self->mIsUnlocked = self->ComputeUnlocked();
         self->RefreshState();
         self->PreloadModel();
+    };
+    if (sShowUnlockDialog) {
+        sShowUnlockDialog(mData, price, std::move(unlocked));
+        return;
+    }
+    UnlockDialog::Show(mData, [unlocked = std::move(unlocked)](bool ok) {
+        if (ok) unlocked();
     });
 }
 

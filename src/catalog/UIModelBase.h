@@ -31,9 +31,9 @@ public:
     static constexpr int32_t MODE_ANIMATION = 2;
     static constexpr int32_t MODE_REPLAY = 3;
 
-    // The dialogs a tile opens that other screens own. Until one is set the
-    // tile does without: no unlock dialog leaves a locked model locked, no
-    // action dialog reopens a finished model to continue.
+    // The dialogs a tile opens that other screens own (tests put their own in):
+    // unset, a locked model opens the UnlockDialog, and with no action dialog
+    // a finished model reopens to continue.
     using UnlockedAction = std::function<void()>;
     static inline std::function<void(const std::shared_ptr<ResItem>& item, int32_t price, UnlockedAction unlocked)>
         sShowUnlockDialog;

@@ -24,6 +24,7 @@
 #include "ui/shell/AdManager.h"
 #include "ui/shell/GameMain.h"
 #include "ui/shell/LocalizationUI.h"
+#include "support/BrowseStandIns.h"
 
 namespace kubrin::test {
 
@@ -53,6 +54,7 @@ protected:
         RegisterGameMain();
         RegisterLocalizationScripts();
         ComponentRegistry::Register<StandInLayer>("VoxelGameMain");
+        kubrin::test::RegisterBrowseStandIns();
         Screen::SetSize(540, 960);
         UiSystem::Instance().Connect(engine);
         NodeTemplate::LoadScene(scene, "Main");
