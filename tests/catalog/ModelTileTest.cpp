@@ -8,8 +8,7 @@
 #include <fstream>
 #include <optional>
 
-#include "CatalogFixture.h"
-#include "ContentServer.h"
+#include "ServedCatalogFixture.h"
 #include "catalog/BundleUtils.h"
 #include "catalog/ResCenter.h"
 #include "catalog/UIModelBase.h"
@@ -74,11 +73,10 @@ constexpr const char* kTile = R"({"name": "ModelItem", "rect": {"sizeDelta": [32
      "children": [{"name": "count", "rect": {}, "components": [{"component": "Text"}]}]}
   ]})";
 
-class ModelTileTest : public CatalogTest {
+class ModelTileTest : public ServedCatalogTest {
 protected:
     void SetUp() override {
-        CatalogTest::SetUp();
-        host.phead = R"({"deviceid":"0123456789abcdef0123456789abcdef","lang":"en"})";
+        ServedCatalogTest::SetUp();
         RegisterUiComponents();
         RegisterUIAnimationComponents();
         RegisterSceneScripts();
@@ -99,19 +97,8 @@ protected:
         GameProbe::sMessages = nullptr;
         UIModelBase::sShowUnlockDialog = nullptr;
         UIModelBase::sShowActionDialog = nullptr;
-        ResItem::sItemDic.clear();
         Singletons::ResetAll();
-        CatalogTest::TearDown();
-    }
-    void StartServer() {
-        server::ContentServerOptions options;
-        options.contentDir = fs::path(KUBRIN_SOURCE_DIR) / "content/served";
-        options.db = (dir.Path() / "favourites.db").string();
-        options.http.threads = 2;
-        content = std::make_unique<server::ContentServer>(options);
-        std::string error;
-        ASSERT_TRUE(content->Start(error)) << error;
-        ServerAddresses::SetAll(content->BaseUrl());
+        ServedCatalogTest::TearDown();
     }
     // The server's update module's items (real ids, bundles, MD5s and map ids).
     std::vector<std::shared_ptr<ResItem>> ServedItems() {
@@ -157,7 +144,6 @@ protected:
     LayerManager* manager = nullptr;
     Node* container = nullptr;
     std::shared_ptr<const NodeTemplate> tileTemplate;
-    std::unique_ptr<server::ContentServer> content;
 };
 
 TEST_F(ModelTileTest, BadgesProgressAndColourFollowTheUnlockAndTheRecord) {

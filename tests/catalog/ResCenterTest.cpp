@@ -7,7 +7,7 @@
 
 #include "core/CoreComponents.h"
 #include "game/VoxelGameMain.h"
-#include "CatalogFixture.h"
+#include "ServedCatalogFixture.h"
 #include "ContentServer.h"
 #include "catalog/BundleUtils.h"
 #include "catalog/ResCenter.h"
@@ -36,32 +36,12 @@ namespace {
 namespace fs = std::filesystem;
 using Modules = std::vector<std::shared_ptr<ResModuleData>>;
 
-class ResCenterTest : public CatalogTest {
+class ResCenterTest : public ServedCatalogTest {
 protected:
-    void SetUp() override {
-        CatalogTest::SetUp();
-        host.phead = R"({"deviceid":"0123456789abcdef0123456789abcdef","lang":"en"})";
-    }
-    void TearDown() override {
-        ResItem::sItemDic.clear();
-        CatalogTest::TearDown();
-    }
-    // The content server over the served catalog.
-    void StartServer() {
-        server::ContentServerOptions options;
-        options.contentDir = fs::path(KUBRIN_SOURCE_DIR) / "content/served";
-        options.db = (dir.Path() / "favourites.db").string();
-        options.http.threads = 2;
-        content = std::make_unique<server::ContentServer>(options);
-        std::string error;
-        ASSERT_TRUE(content->Start(error)) << error;
-        ServerAddresses::SetAll(content->BaseUrl());
-    }
     template <class T>
     bool Until(const std::optional<T>& value) {
         return FramesUntil([&] { return value.has_value(); });
     }
-    std::unique_ptr<server::ContentServer> content;
 };
 
 TEST_F(ResCenterTest, RecommendDeliversTheShippedModuleFirstThenTheServers) {

@@ -36,6 +36,17 @@ void Tint(Node* node, const Color& color) {
     if (Image* image = node ? node->GetComponent<Image>() : nullptr) image->SetColor(color);
 }
 
+template <class Item>
+void DescribeItemFields(ComponentType<Item>& type) {
+    type.Enum("m_ItemType", &NavigationBarItem::m_ItemType, {"SHOP", "DISCOVER", "RECOMMEND", "MYWORK", "LUCKY"})
+        .Field("m_GetFocusSprite", &NavigationBarItem::m_GetFocusSprite)
+        .Field("m_LostFocusSprite", &NavigationBarItem::m_LostFocusSprite)
+        .Field("m_Icon", &NavigationBarItem::m_Icon)
+        .Field("m_Label", &NavigationBarItem::m_Label)
+        .Field("m_RedPoint", &NavigationBarItem::m_RedPoint)
+        .Field("m_NavigationBarMain", &NavigationBarItem::m_NavigationBarMain);
+}
+
 float RealSeconds() {
     Engine* engine = Engine::Current();
     return engine ? engine->GetClock().RealtimeSinceStartup() : 0.0f;
@@ -85,15 +96,7 @@ void NavigationBarItem::OnClick(Node*) {
     if (m_ItemType == BarItemType::SHOP) AppUtils::Upload101(StatCode::VOXEL_SHOP_SHOW, "", "2", "0");
 }
 
-void NavigationBarItem::Describe(ComponentType<NavigationBarItem>& type) {
-    type.Enum("m_ItemType", &NavigationBarItem::m_ItemType, {"SHOP", "DISCOVER", "RECOMMEND", "MYWORK", "LUCKY"})
-        .Field("m_GetFocusSprite", &NavigationBarItem::m_GetFocusSprite)
-        .Field("m_LostFocusSprite", &NavigationBarItem::m_LostFocusSprite)
-        .Field("m_Icon", &NavigationBarItem::m_Icon)
-        .Field("m_Label", &NavigationBarItem::m_Label)
-        .Field("m_RedPoint", &NavigationBarItem::m_RedPoint)
-        .Field("m_NavigationBarMain", &NavigationBarItem::m_NavigationBarMain);
-}
+void NavigationBarItem::Describe(ComponentType<NavigationBarItem>& type) { DescribeItemFields(type); }
 
 void MyWorkNavigationBarItem::Awake() {
     NavigationBarItem::Awake();
@@ -115,15 +118,7 @@ void MyWorkNavigationBarItem::OnClick(Node* clicked) {
     if (m_RedPoint) m_RedPoint->SetActive(false);
 }
 
-void MyWorkNavigationBarItem::Describe(ComponentType<MyWorkNavigationBarItem>& type) {
-    type.Enum("m_ItemType", &NavigationBarItem::m_ItemType, {"SHOP", "DISCOVER", "RECOMMEND", "MYWORK", "LUCKY"})
-        .Field("m_GetFocusSprite", &NavigationBarItem::m_GetFocusSprite)
-        .Field("m_LostFocusSprite", &NavigationBarItem::m_LostFocusSprite)
-        .Field("m_Icon", &NavigationBarItem::m_Icon)
-        .Field("m_Label", &NavigationBarItem::m_Label)
-        .Field("m_RedPoint", &NavigationBarItem::m_RedPoint)
-        .Field("m_NavigationBarMain", &NavigationBarItem::m_NavigationBarMain);
-}
+void MyWorkNavigationBarItem::Describe(ComponentType<MyWorkNavigationBarItem>& type) { DescribeItemFields(type); }
 
 // [SECTION] Navigation bar
 
