@@ -123,32 +123,10 @@ protected:
         RenderSettings::Reset();
         RenderPipeline::Attach(engine);
         target = std::make_shared<RenderTexture>(32, 32, 24);
-        Node* camNode = engine.GetScene().CreateNode("Camera");
-        camNode->SetPosition(Vector3(0, 0, -10));
-        camera = camNode->AddComponent<Camera>();
-        camera->SetOrthographic(true);
-        camera->SetOrthographicSize(2);
-        camera->SetClearFlags(CameraClearFlags::SolidColor);
-        camera->SetBackgroundColor(Color(0, 0, 0, 1));
-        camera->SetTargetTexture(target);
+        camera = test::AddTargetCamera(engine.GetScene(), target, 2, Color(0, 0, 0, 1));
         // A quad 2 x 2 at the origin facing the camera, in a flat colour.
-        auto shader = Shader::Register("Test/Flat", R"(@queue 2000
-@default _Color 1 1 1 1
-@vertex
-void main() { gl_Position = kubrin_MatrixVP * (kubrin_ObjectToWorld * vec4(in_Position, 1.0)); }
-@fragment
-uniform vec4 _Color;
-void main() { out_Color = _Color; }
-)");
-        ASSERT_TRUE(shader);
-        quadMesh = std::make_shared<Mesh>();
-        quadMesh->SetVertices({{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}, {1, 1, 0}});
-        quadMesh->SetTriangles({0, 1, 2, 2, 1, 3});
-        red = std::make_shared<Material>(shader);
-        red->SetColor("_Color", Color(1, 0, 0, 1));
-        quad = engine.GetScene().CreateNode("Quad");
-        quad->AddComponent<MeshFilter>(quadMesh);
-        quad->AddComponent<MeshRenderer>(red);
+        quad = test::AddFlatQuad(engine.GetScene(), {-1, -1}, {1, 1}, Color(1, 0, 0, 1));
+        red = quad->GetComponent<MeshRenderer>()->SharedMaterial();
     }
 
     Color32 Centre() {
@@ -165,7 +143,6 @@ void main() { out_Color = _Color; }
     Camera* camera = nullptr;
     Node* quad = nullptr;
     std::shared_ptr<RenderTexture> target;
-    std::shared_ptr<Mesh> quadMesh;
     std::shared_ptr<Material> red;
 };
 Window* CameraRendering::sWindow = nullptr;

@@ -51,31 +51,8 @@ protected:
         RenderSettings::Reset();
         RenderPipeline::Attach(engine);
         target = std::make_shared<RenderTexture>(64, 96, 24);
-        Node* camNode = engine.GetScene().CreateNode("Camera");
-        camNode->SetPosition(Vector3(0, 0, -10));
-        camera = camNode->AddComponent<Camera>();
-        camera->SetOrthographic(true);
-        camera->SetOrthographicSize(1);
-        camera->SetClearFlags(CameraClearFlags::SolidColor);
-        camera->SetBackgroundColor(Color(0.3f, 0, 0, 1));
-        camera->SetTargetTexture(target);
-        auto shader = Shader::Register("Test/RecordFlat", R"(@queue 2000
-@default _Color 1 1 1 1
-@vertex
-void main() { gl_Position = kubrin_MatrixVP * (kubrin_ObjectToWorld * vec4(in_Position, 1.0)); }
-@fragment
-uniform vec4 _Color;
-void main() { out_Color = _Color; }
-)");
-        ASSERT_TRUE(shader);
-        mesh = std::make_shared<Mesh>();
-        mesh->SetVertices({{-2, 0, 0}, {-2, 2, 0}, {2, 0, 0}, {2, 2, 0}});
-        mesh->SetTriangles({0, 1, 2, 2, 1, 3});
-        green = std::make_shared<Material>(shader);
-        green->SetColor("_Color", Color(0, 1, 0, 1));
-        Node* quad = engine.GetScene().CreateNode("Quad");
-        quad->AddComponent<MeshFilter>(mesh);
-        quad->AddComponent<MeshRenderer>(green);
+        camera = test::AddTargetCamera(engine.GetScene(), target, 1, Color(0.3f, 0, 0, 1));
+        test::AddFlatQuad(engine.GetScene(), {-2, 0}, {2, 2}, Color(0, 1, 0, 1));
     }
     void TearDown() override {
         ScreenRecorder::SetVideosFolder({});
@@ -101,8 +78,6 @@ void main() { out_Color = _Color; }
     Engine engine;
     Camera* camera = nullptr;
     std::shared_ptr<RenderTexture> target;
-    std::shared_ptr<Mesh> mesh;
-    std::shared_ptr<Material> green;
 };
 Window* Recording::sWindow = nullptr;
 std::string Recording::sError;
