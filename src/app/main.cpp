@@ -18,6 +18,7 @@
 #include "app/ShareSample.h"
 #include "app/UiSample.h"
 #include "catalog/ThumbDisplayer.h"
+#include "ui/browse/BrowseBars.h"
 #include "ui/browse/BrowseLayers.h"
 #include "core/CoreComponents.h"
 #include "engine/video/ScreenRecorder.h"
@@ -244,6 +245,7 @@ int main(int argc, char** argv) {
                 openModelMode = argv[++i][0] - '0';
         } else if (a == "--debug") {
             VoxelGameMain::sDebugButtons = true;
+            TitleBarMain::sDebug = true;   // [browse] the title opens the language dialog
         } else if (a == "--share-sample") {
             mode = Mode::Edit;
             shareSample = true;

@@ -21,6 +21,7 @@
 #include "ui/SceneUtil.h"
 #include "ui/UIAnimation.h"
 #include "ui/browse/BrowseBars.h"
+#include "ui/shell/LocalizationUI.h"
 #include "ui/browse/BrowseLayers.h"
 #include "ui/browse/BrowseScroll.h"
 
@@ -78,6 +79,7 @@ protected:
         RegisterUIAnimationComponents();
         RegisterSceneScripts();
         RegisterLayerComponents();
+        RegisterLocalizationScripts();
         RegisterCatalogScripts();
         RegisterBrowseScreens();
         NodeTemplate::LoadSceneFromText(scene, "Browse", kScene);
@@ -148,6 +150,17 @@ TEST_F(BrowseTest, TitleBarTapsCloserThanHalfASecondAreDropped) {
     EXPECT_EQ(ShopShows(), 2);
     for (int i = 0; i < 10 && manager->mLayerAnimating; ++i) Frame(0.1f);
     EXPECT_TRUE(manager->IsCurrentLayer("Shop"));
+
+    // The title answers only in developers' runs, with the language dialog.
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug);
+        TitleBarMain::sDebug = debug;
+        Frame(0.6f);
+        title->OnClick(Find("TitleBar/title"));
+        for (int i = 0; i < 10 && manager->mLayerAnimating; ++i) Frame(0.1f);
+        EXPECT_EQ(manager->IsCurrentLayer("LanguageDialog"), debug);
+    }
+    TitleBarMain::sDebug = false;
 }
 
 TEST_F(BrowseTest, TitleBarFollowsTheFrontLayerAndTheCoins) {

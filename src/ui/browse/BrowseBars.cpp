@@ -15,6 +15,7 @@
 #include "ui/LayerManager.h"
 #include "ui/ResourceManager.h"
 #include "ui/SceneUtil.h"
+#include "ui/shell/LanguageDialog.h"
 #include "ui/shell/Localization.h"
 #include "ui/shell/LocalizationUI.h"
 
@@ -254,6 +255,9 @@ void TitleBarMain::OnClick(Node* clicked) {
     } else if (name == "coin_add") {
         AppUtils::Upload101(StatCode::VOXEL_SHOP_SHOW, "", "1", "0");
         PushNamed(manager, "Shop");
+    } else if (name == "title" && sDebug && manager) {
+        ++test;
+        LanguageDialog::Show(*manager);
     }
 }
 

@@ -104,6 +104,7 @@ public:
     static constexpr float CLICK_INTERVAL = 0.5f;   // real seconds; closer taps are dropped
 
     static inline TitleBarMain* sInstance = nullptr;
+    static inline bool sDebug = false;   // developers' runs: the title opens the language dialog
 
     Ref<LayerManager> m_GameMain;
     Ref<Node> m_Title;
