@@ -2,6 +2,8 @@
 
 #include "engine/render/Mesh.h"
 
+#include <map>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/io/Resources.h"
@@ -29,12 +31,33 @@ constexpr int kMaxNesting = 16;   // templates inside templates; deeper means a 
 
 class DataResources final : public TemplateResources {
 public:
-    std::shared_ptr<Sprite> LoadSprite(std::string_view path) override { return Resources::LoadSprite(path); }
-    std::shared_ptr<Texture2D> LoadTexture(std::string_view path) override { return Resources::LoadTexture(path); }
+    // Instances of one template share their pictures: a list of 240 tiles would
+    // otherwise decode and upload the same badges 240 times. The cache holds
+    // them weakly, so a picture no instance shows any more is freed as before.
+    std::shared_ptr<Sprite> LoadSprite(std::string_view path) override {
+        return Shared(mSprites, path, [](std::string_view p) { return Resources::LoadSprite(p); });
+    }
+    std::shared_ptr<Texture2D> LoadTexture(std::string_view path) override {
+        return Shared(mTextures, path, [](std::string_view p) { return Resources::LoadTexture(p); });
+    }
     std::shared_ptr<Font> LoadFont(std::string_view path) override { return Font::Load(path); }
     std::shared_ptr<const NodeTemplate> LoadTemplate(std::string_view path) override {
         return NodeTemplate::Load(path);
     }
+
+private:
+    template <typename T, typename Load>
+    static std::shared_ptr<T> Shared(std::map<std::string, std::weak_ptr<T>, std::less<>>& cache, std::string_view path,
+                                     Load load) {
+        auto it = cache.find(path);
+        if (it != cache.end())
+            if (std::shared_ptr<T> alive = it->second.lock()) return alive;
+        std::shared_ptr<T> loaded = load(path);
+        cache.insert_or_assign(std::string(path), loaded);
+        return loaded;
+    }
+    std::map<std::string, std::weak_ptr<Sprite>, std::less<>> mSprites;
+    std::map<std::string, std::weak_ptr<Texture2D>, std::less<>> mTextures;
 };
 
 bool ReadVector(const nlohmann::json& j, const char* key, float* out, size_t count) {

@@ -82,6 +82,40 @@ protected:
     std::filesystem::path mRoot;
 };
 
+// Instances share one decoded picture while any of them shows it; once none
+// does it is freed, and the next instance reads the file again.
+TEST_F(NodeTemplateTest, InstancesShareTheirPicturesWhileAnyShowsThem) {
+    Write("Dev/Badge.prefab", R"({"name": "Badge",
+        "components": [{"component": "Image", "sprite": "UIRes/Common/icon"}]})");
+    auto tpl = NodeTemplate::Load("Dev/Badge");
+    Node* a = tpl->Instantiate(mEngine.GetScene());
+    Node* b = tpl->Instantiate(mEngine.GetScene());
+    const std::shared_ptr<Sprite> shown = a->GetComponent<Image>()->GetSprite();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(b->GetComponent<Image>()->GetSprite(), shown);
+
+    const std::weak_ptr<Sprite> old = shown;
+    DestroyImmediate(a);
+    DestroyImmediate(b);
+    EXPECT_FALSE(old.expired()) << "still held here";
+    EXPECT_EQ(tpl->Instantiate(mEngine.GetScene())->GetComponent<Image>()->GetSprite(), shown);
+}
+
+TEST_F(NodeTemplateTest, APictureNoInstanceShowsIsReadAfresh) {
+    Write("Dev/Badge.prefab", R"({"name": "Badge",
+        "components": [{"component": "Image", "sprite": "UIRes/Common/icon"}]})");
+    auto tpl = NodeTemplate::Load("Dev/Badge");
+    Node* a = tpl->Instantiate(mEngine.GetScene());
+    std::weak_ptr<Sprite> old = a->GetComponent<Image>()->GetSprite();
+    DestroyImmediate(a);
+    ASSERT_TRUE(old.expired());
+    Texture2D bigger(16, 4, TextureFormat::RGBA32, false);
+    const std::vector<uint8_t> png = bigger.EncodeToPNG();
+    Write("UIRes/Common/icon.png", std::string(png.begin(), png.end()));
+    Node* c = tpl->Instantiate(mEngine.GetScene());
+    EXPECT_EQ(c->GetComponent<Image>()->GetSprite()->GetRect().Size(), Vector2(16, 4));
+}
+
 TEST_F(NodeTemplateTest, InstantiationBindsNodeComponentAndResourceReferences) {
     Write("Dev/Panel.prefab", R"({
         "name": "Panel", "tag": "Dialog",
