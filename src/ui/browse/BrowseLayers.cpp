@@ -403,6 +403,7 @@ void RegisterBrowseScreens() {
     ComponentRegistry::Register<NavigationBarMain>("NavigationBarMain");
     ComponentRegistry::Register<TitleBarMain>("TitleBarMain");
     ComponentRegistry::Register<RefreshScrollRect>("RefreshScrollRect");
+    ComponentRegistry::Register<ScrollPicker>("ScrollPicker");
     ComponentRegistry::Register<DragEventSyn>("DragEventSyn");
     ComponentRegistry::Register<ItemGroup>("ItemGroup");
     ComponentRegistry::Register<RecommendMain>("RecommendMain");

@@ -193,4 +193,147 @@ void DragEventSyn::Describe(ComponentType<DragEventSyn>& type) {
         .Field("m_VerticalScrollRect", &DragEventSyn::m_VerticalScrollRect);
 }
 
+// [SECTION] ScrollPicker
+
+void ScrollPicker::Start() { CollectChildren(); }
+
+void ScrollPicker::CollectChildren() {
+    childrenContainers.clear();
+    if (Node* c = content.Get())
+        for (int i = 0; i < c->ChildCount(); ++i) childrenContainers.emplace_back(c->GetChild(i));
+}
+
+Node* ScrollPicker::GetItem(int32_t i) const {
+    return i >= 0 && size_t(i) < childrenContainers.size() ? childrenContainers[size_t(i)].Get() : nullptr;
+}
+
+void ScrollPicker::UpdateFocus(bool notify) {
+    RectTransform* view = ViewRect();
+    if (!view) return;
+    const float centre = view->GetRect().Center().x;
+    int32_t best = -1;
+    float bestDistance = 0.0f;
+    for (size_t i = 0; i < childrenContainers.size(); ++i) {
+        Node* item = childrenContainers[i].Get();
+        if (!item) continue;
+        const float x = view->GetNode().InverseTransformPoint(item->Position()).x;
+        const float d = std::fabs(x - centre);
+        if (best < 0 || d < bestDistance) best = int32_t(i), bestDistance = d;
+    }
+    if (best >= 0 && best != mFocusedIndex) {
+        mFocusedIndex = best;
+        if (notify && onItemFocused) onItemFocused(best);
+    }
+}
+
+void ScrollPicker::Update() {
+    UpdateFocus(true);
+    if (!scrollingToItem) return;
+    RectTransform* c = ContentRect();
+    const float width = c ? c->Size().x : 0.0f;
+    if (width <= 0.0f) {
+        scrollingToItem = false;
+        return;
+    }
+    const float now = HorizontalNormalizedPosition();
+    const float step = scrollingToItemSpeed / width;
+    const float next = now < targetPosition ? std::min(now + step, targetPosition) : std::max(now - step, targetPosition);
+    SetHorizontalNormalizedPosition(next);
+    if (std::fabs(next - targetPosition) < 1e-4f) scrollingToItem = false;
+}
+
+float ScrollPicker::PositionOf(int32_t i) const {
+    Node* item = GetItem(i);
+    RectTransform* c = ContentRect();
+    RectTransform* view = ViewRect();
+    if (!item || !c || !view) return 0.0f;
+    const float contentWidth = c->Size().x, viewWidth = view->Size().x;
+    if (contentWidth <= viewWidth) return 0.0f;
+    const float left = c->GetRect().Center().x - contentWidth / 2;
+    return (item->LocalPosition().x - left - viewWidth / 2) / (contentWidth - viewWidth);
+}
+
+void ScrollPicker::ScrollToItem(int32_t i) {
+    targetPosition = PositionOf(i);
+    StopMovement();
+    scrollingToItem = std::fabs(HorizontalNormalizedPosition() - targetPosition) > 1e-4f;
+}
+
+void ScrollPicker::FocusIndex(int32_t i) {
+    scrollingToItem = false;
+    StopMovement();
+    SetHorizontalNormalizedPosition(PositionOf(i));
+    if (GetItem(i)) mFocusedIndex = i;
+}
+
+int32_t ScrollPicker::GetNextIndex() const {
+    const float vx = Velocity().x;
+    if (std::fabs(vx) <= 1.0f) return mFocusedIndex;
+    const int32_t next = vx > 0 ? mFocusedIndex - 1 : mFocusedIndex + 1;
+    return next < 0 || size_t(next) >= childrenContainers.size() ? mFocusedIndex : next;
+}
+
+void ScrollPicker::OnBeginDrag(PointerEventData& e) {
+    scrollingToItem = false;
+    dragging = true;
+    ScrollRect::OnBeginDrag(e);
+}
+
+void ScrollPicker::OnEndDrag(PointerEventData& e) {
+    ScrollRect::OnEndDrag(e);
+    dragging = false;
+    ScrollToItem(GetNextIndex());
+}
+
+void ScrollPicker::AddAllChildren(const std::vector<Node*>& nodes) {
+    for (Node* n : nodes) childrenContainers.emplace_back(n);
+    if (nodes.empty() || !nodes.front()) return;
+    RectTransform* c = ContentRect();
+    RectTransform* view = ViewRect();
+    RectTransform* first = RectTransform::Of(nodes.front());
+    if (!c || !view || !first) return;
+    const float w = first->Size().x;
+    paddingLeft = paddingRight = view->Size().x / 2 - w / 2;
+    c->SetOffsetMax({paddingLeft + w * float(nodes.size()) + paddingRight, c->OffsetMax().y});
+    const float contentWidth = c->Size().x;
+    float left = paddingLeft;
+    for (const Ref<Node>& ref : childrenContainers) {
+        Node* n = ref.Get();
+        RectTransform* r = n ? RectTransform::Of(n) : nullptr;
+        if (!r) continue;
+        const Vector2 size = r->Size();
+        const float anchor = contentWidth > 0 ? (left + size.x / 2) / contentWidth : 0.5f;
+        r->SetAnchorMin({anchor, 0.5f});
+        r->SetAnchorMax({anchor, 0.5f});
+        r->SetOffsetMin({-size.x / 2, -size.y / 2});
+        r->SetOffsetMax({size.x / 2, size.y / 2});
+        left += size.x;
+    }
+}
+
+void ScrollPicker::RemoveAllChildren() {
+    childrenContainers.clear();
+    if (Node* c = content.Get())
+        while (c->ChildCount() > 0) c->GetChild(c->ChildCount() - 1)->SetParent(nullptr);
+}
+
+void ScrollPicker::OnContentChange() {
+    CollectChildren();
+    if (childrenContainers.empty()) return;
+    UpdateFocus(true);
+    ScrollToItem(mFocusedIndex);
+}
+
+void ScrollPicker::Describe(ComponentType<ScrollPicker>& type) {
+    type.Field("content", &ScrollRect::content)
+        .Field("viewport", &ScrollRect::viewport)
+        .Field("horizontal", &ScrollRect::horizontal)
+        .Field("vertical", &ScrollRect::vertical)
+        .Field("inertia", &ScrollRect::inertia)
+        .Field("elasticity", &ScrollRect::elasticity)
+        .Field("decelerationRate", &ScrollRect::decelerationRate)
+        .Field("paddingLeft", &ScrollPicker::paddingLeft)
+        .Field("paddingRight", &ScrollPicker::paddingRight);
+}
+
 }  // namespace kubrin

@@ -10,8 +10,15 @@
 //
 // DragEventSyn: on a horizontal list inside a vertical one; each drag goes
 // to the list of its main direction, the other axis pinned.
+//
+// ScrollPicker: a horizontal list that settles on the item nearest the centre.
+//
+//   picker->AddAllChildren(items);            // laid out side by side, the first centred
+//   picker->onItemFocused = [](int32_t i) {}; // the centred item changed
+//   picker->ScrollToItem(2);                  // glide there (80 units a frame)
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine/ui/ScrollRect.h"
 
@@ -57,6 +64,41 @@ private:
     Routine Slide(bool down);
     Routine HideAfter(float seconds);
     RoutineHandle mSlide, mDelayedHide;
+};
+
+class ScrollPicker : public ScrollRect {
+public:
+    static constexpr float scrollingToItemSpeed = 80.0f;   // UI units per frame
+    float paddingLeft = 0.0f, paddingRight = 0.0f;
+    std::function<void(int32_t)> onItemFocused;
+    std::vector<Ref<Node>> childrenContainers;
+    int32_t mFocusedIndex = 0;
+    bool scrollingToItem = false;
+    bool dragging = false;
+    float targetPosition = 0.0f;   // normalised, 0..1
+
+    int32_t focusedIndex() const { return mFocusedIndex; }
+    void ScrollToItem(int32_t i);
+    void FocusIndex(int32_t i);
+    Node* GetItem(int32_t i) const;
+    void AddAllChildren(const std::vector<Node*>& nodes);
+    void RemoveAllChildren();
+    void OnContentChange();
+    int32_t GetNextIndex() const;
+    // The normalised horizontal position that centres item i.
+    float PositionOf(int32_t i) const;
+
+    void OnBeginDrag(PointerEventData& e) override;
+    void OnEndDrag(PointerEventData& e) override;
+    static void Describe(ComponentType<ScrollPicker>& type);
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    void CollectChildren();
+    void UpdateFocus(bool notify);
 };
 
 class DragEventSyn : public Script,
