@@ -14,6 +14,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,6 +127,25 @@ inline GameRun RunGame(const std::vector<std::string>& argv, const std::vector<s
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.output = game.Output();
     return run;
+}
+
+// The files of a folder (none when it is missing).
+inline std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) out.push_back(e.path());
+    return out;
+}
+
+// Width and height from a PNG file's header; (0, 0) when it cannot be read.
+inline std::pair<int, int> PngSize(const std::filesystem::path& path) {
+    std::ifstream png(path, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!png.read(reinterpret_cast<char*>(header), sizeof header)) return {0, 0};
+    const auto be32 = [&](int at) {
+        return int((header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3]);
+    };
+    return {be32(16), be32(20)};
 }
 
 }  // namespace kubrin::testing

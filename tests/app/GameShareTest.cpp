@@ -18,19 +18,14 @@
 
 namespace fs = std::filesystem;
 using kubrin::testing::GameRun;
+using kubrin::testing::FilesIn;
+using kubrin::testing::PngSize;
 using kubrin::testing::RunGame;
 using kubrin::testing::TestDir;
 
 namespace {
 
 constexpr const char* kModel = "1007.watermelon";
-
-std::vector<fs::path> FilesIn(const fs::path& dir) {
-    std::vector<fs::path> out;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec)) out.push_back(e.path());
-    return out;
-}
 
 // Fill-all, Replay, and after the replay's end the given taps (frame, x, y from the bottom left).
 fs::path Script(const fs::path& dir, const std::vector<std::string>& taps) {
@@ -65,12 +60,7 @@ TEST(GameShare, SaveWritesTheWatermarkedSquareOfTheFinishedModel) {
     const std::vector<fs::path> pictures = FilesIn(dir / "Pictures" / "Kubrin");
     ASSERT_EQ(pictures.size(), 1u) << run.output;
     // The frame is 960 canvas units square, the canvas at half size in this window.
-    std::ifstream png(pictures[0], std::ios::binary);
-    unsigned char header[24] = {};
-    png.read(reinterpret_cast<char*>(header), sizeof header);
-    const auto be32 = [&](int at) { return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3]; };
-    EXPECT_EQ(be32(16), 480);
-    EXPECT_EQ(be32(20), 480);
+    EXPECT_EQ(PngSize(pictures[0]), std::make_pair(480, 480));
     EXPECT_EQ(fs::file_size(dir / "data" / "share[raw].jpg"), 480u * 480u * 3u);
 }
 

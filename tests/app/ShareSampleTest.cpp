@@ -15,17 +15,12 @@
 
 namespace fs = std::filesystem;
 using kubrin::testing::GameRun;
+using kubrin::testing::FilesIn;
+using kubrin::testing::PngSize;
 using kubrin::testing::RunGame;
 using kubrin::testing::TestDir;
 
 namespace {
-
-std::vector<fs::path> FilesIn(const fs::path& dir) {
-    std::vector<fs::path> out;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec)) out.push_back(e.path());
-    return out;
-}
 
 TEST(ShareSample, SaveVideoRecordsTheReplayIntoTheVideosFolder) {
     TestDir dir;
@@ -65,12 +60,7 @@ TEST(ShareSample, SaveWritesTheWatermarkedSquareToThePictures) {
     const std::vector<fs::path> pictures = FilesIn(dir / "Pictures" / "Kubrin");
     ASSERT_EQ(pictures.size(), 1u) << run.output;
     // The frame is 960 canvas units square; the 540 x 960 window shows the canvas at half size.
-    std::ifstream png(pictures[0], std::ios::binary);
-    unsigned char header[24] = {};
-    png.read(reinterpret_cast<char*>(header), sizeof header);
-    const auto be32 = [&](int at) { return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3]; };
-    EXPECT_EQ(be32(16), 480);
-    EXPECT_EQ(be32(20), 480);
+    EXPECT_EQ(PngSize(pictures[0]), std::make_pair(480, 480));
     // The raw file beside it: bottom-up RGB, no header.
     EXPECT_EQ(fs::file_size(dir / "data" / "share[raw].jpg"), 480u * 480u * 3u);
 }

@@ -58,6 +58,18 @@ public:
     void OnEndDrag(PointerEventData& e) override;
 
     static void Describe(ComponentType<ScrollRect>& type);
+    // The scroll fields, for lists built on this one to describe theirs after.
+    template <class T>
+    static ComponentType<T>& DescribeScrollFields(ComponentType<T>& type) {
+        return type.Field("content", &ScrollRect::content)
+            .Field("viewport", &ScrollRect::viewport)
+            .Field("horizontal", &ScrollRect::horizontal)
+            .Field("vertical", &ScrollRect::vertical)
+            .Enum("movementType", &ScrollRect::movementType, {"Unrestricted", "Elastic", "Clamped"})
+            .Field("elasticity", &ScrollRect::elasticity)
+            .Field("inertia", &ScrollRect::inertia)
+            .Field("decelerationRate", &ScrollRect::decelerationRate);
+    }
 
 protected:
     void LateUpdate() override;

@@ -149,16 +149,7 @@ void ToggleGroup::Describe(ComponentType<ToggleGroup>& type) {
     type.Field("allowSwitchOff", &ToggleGroup::allowSwitchOff);
 }
 
-void ScrollRect::Describe(ComponentType<ScrollRect>& type) {
-    type.Field("content", &ScrollRect::content)
-        .Field("viewport", &ScrollRect::viewport)
-        .Field("horizontal", &ScrollRect::horizontal)
-        .Field("vertical", &ScrollRect::vertical)
-        .Enum("movementType", &ScrollRect::movementType, {"Unrestricted", "Elastic", "Clamped"})
-        .Field("elasticity", &ScrollRect::elasticity)
-        .Field("inertia", &ScrollRect::inertia)
-        .Field("decelerationRate", &ScrollRect::decelerationRate);
-}
+void ScrollRect::Describe(ComponentType<ScrollRect>& type) { DescribeScrollFields(type); }
 
 void LayoutElement::Describe(ComponentType<LayoutElement>& type) {
     type.Field("ignoreLayout", &LayoutElement::ignoreLayout)

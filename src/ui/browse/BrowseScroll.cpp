@@ -129,13 +129,7 @@ Routine RefreshScrollRect::HideAfter(float seconds) {
 }
 
 void RefreshScrollRect::Describe(ComponentType<RefreshScrollRect>& type) {
-    type.Field("content", &ScrollRect::content)
-        .Field("viewport", &ScrollRect::viewport)
-        .Field("horizontal", &ScrollRect::horizontal)
-        .Field("vertical", &ScrollRect::vertical)
-        .Field("inertia", &ScrollRect::inertia)
-        .Field("elasticity", &ScrollRect::elasticity)
-        .Field("decelerationRate", &ScrollRect::decelerationRate)
+    DescribeScrollFields(type)
         .Field("m_RefreshIcon", &RefreshScrollRect::m_RefreshIcon)
         .Field("m_VoluntarilyMoveSpead", &RefreshScrollRect::m_VoluntarilyMoveSpead)
         .Field("m_MaxRotationAngle", &RefreshScrollRect::m_MaxRotationAngle)
@@ -325,13 +319,7 @@ void ScrollPicker::OnContentChange() {
 }
 
 void ScrollPicker::Describe(ComponentType<ScrollPicker>& type) {
-    type.Field("content", &ScrollRect::content)
-        .Field("viewport", &ScrollRect::viewport)
-        .Field("horizontal", &ScrollRect::horizontal)
-        .Field("vertical", &ScrollRect::vertical)
-        .Field("inertia", &ScrollRect::inertia)
-        .Field("elasticity", &ScrollRect::elasticity)
-        .Field("decelerationRate", &ScrollRect::decelerationRate)
+    DescribeScrollFields(type)
         .Field("paddingLeft", &ScrollPicker::paddingLeft)
         .Field("paddingRight", &ScrollPicker::paddingRight);
 }
