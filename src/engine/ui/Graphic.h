@@ -77,6 +77,9 @@ public:
 
     // The mesh, in the node's local frame; colours already include GetColor().
     virtual void PopulateMesh(UiMeshBuilder& mesh);
+    // True when the mesh never leaves the node's rectangle, so the renderer may
+    // skip building it while the rectangle is off screen or clipped away.
+    virtual bool MeshInsideRect() const { return false; }
     // Whether a touch at this screen point lands on the graphic (rectangle test).
     virtual bool Raycast(Vector2 screenPoint) const;
     void SetLayoutDirty();

@@ -43,6 +43,7 @@ public:
     void SetNativeSize();
 
     void PopulateMesh(UiMeshBuilder& mesh) override;
+    bool MeshInsideRect() const override { return true; }
     float PreferredWidth() const override;
     float PreferredHeight() const override;
 
@@ -62,6 +63,7 @@ public:
     void SetNativeSize();
 
     void PopulateMesh(UiMeshBuilder& mesh) override;
+    bool MeshInsideRect() const override { return true; }
     float PreferredWidth() const override;
     float PreferredHeight() const override;
 

@@ -97,21 +97,55 @@ struct WalkState {
     int group = -1;   // index in the group list; -1 outside any canvas
 };
 
-void Walk(Node& node, WalkState state, std::vector<Group>& groups) {
+// What the walk looks for on a node, found in one pass over its components.
+struct NodeParts {
+    Canvas* canvas = nullptr;
+    const RectMask2D* rectMask = nullptr;
+    const Mask* mask = nullptr;
+    bool hasGroups = false;
+    bool hasGraphics = false;
+};
+
+NodeParts FindParts(const Node& node) {
+    NodeParts parts;
+    for (int i = 0; i < node.ComponentCount(); ++i) {
+        Component* c = node.GetComponentAt(i);
+        if (c->IsDestroyed()) continue;
+        if (dynamic_cast<Graphic*>(c)) {
+            parts.hasGraphics = true;
+        } else if (auto* canvas = dynamic_cast<Canvas*>(c)) {
+            if (!parts.canvas) parts.canvas = canvas;
+        } else if (dynamic_cast<CanvasGroup*>(c)) {
+            parts.hasGroups = true;
+        } else if (auto* rectMask = dynamic_cast<RectMask2D*>(c)) {
+            if (!parts.rectMask) parts.rectMask = rectMask;
+        } else if (auto* mask = dynamic_cast<Mask*>(c)) {
+            if (!parts.mask) parts.mask = mask;
+        }
+    }
+    return parts;
+}
+
+// `drawing`: only what can show; a subtree under a clip rectangle with
+// nothing left of it (a row scrolled out of its list) is passed over.
+void Walk(Node& node, WalkState state, std::vector<Group>& groups, bool drawing) {
     if (!node.ActiveInHierarchy()) return;
+    if (drawing && state.clipped && (state.clip.width <= 0 || state.clip.height <= 0)) return;
+    const NodeParts parts = FindParts(node);
     // A nested canvas at the same order as the one around it draws in place, in hierarchy order.
-    if (Canvas* c = node.GetComponent<Canvas>();
+    if (Canvas* c = parts.canvas;
         c && c->IsActiveAndEnabled() &&
         (state.group < 0 || (c->overrideSorting && c->sortingOrder != groups[size_t(state.group)].order))) {
         groups.push_back({c->sortingOrder, {}});
         state.group = static_cast<int>(groups.size()) - 1;
     }
     if (state.group < 0) {
-        for (int i = 0; i < node.ChildCount(); ++i) Walk(*node.GetChild(i), state, groups);
+        for (int i = 0; i < node.ChildCount(); ++i) Walk(*node.GetChild(i), state, groups, drawing);
         return;
     }
-    for (CanvasGroup* g : node.GetComponents<CanvasGroup>()) {
-        if (!g->IsActiveAndEnabled()) continue;
+    for (int i = 0; parts.hasGroups && i < node.ComponentCount(); ++i) {
+        auto* g = dynamic_cast<CanvasGroup*>(node.GetComponentAt(i));
+        if (!g || g->IsDestroyed() || !g->IsActiveAndEnabled()) continue;
         if (g->ignoreParentGroups) {
             state.alpha = g->alpha;
             state.blocks = g->blocksRaycasts;
@@ -120,10 +154,10 @@ void Walk(Node& node, WalkState state, std::vector<Group>& groups) {
             state.blocks = state.blocks && g->blocksRaycasts;
         }
     }
-    for (int i = 0; i < node.ComponentCount(); ++i) {
+    for (int i = 0; parts.hasGraphics && i < node.ComponentCount(); ++i) {
         auto* g = dynamic_cast<Graphic*>(node.GetComponentAt(i));
         if (!g || g->IsDestroyed() || !g->IsActiveAndEnabled()) continue;
-        if (const Mask* m = node.GetComponent<Mask>(); m && m->IsActiveAndEnabled() && !m->showMaskGraphic) {
+        if (const Mask* m = parts.mask; m && m->IsActiveAndEnabled() && !m->showMaskGraphic) {
             // An invisible mask graphic still takes touches.
             groups[size_t(state.group)].items.push_back({g, 0.0f, state.blocks, state.clipped, state.clip, 0});
             continue;
@@ -131,9 +165,7 @@ void Walk(Node& node, WalkState state, std::vector<Group>& groups) {
         groups[size_t(state.group)].items.push_back(
             {g, state.alpha * g->CanvasAlpha(), state.blocks, state.clipped, state.clip, 0});
     }
-    const RectMask2D* rectMask = node.GetComponent<RectMask2D>();
-    const Mask* mask = node.GetComponent<Mask>();
-    if ((rectMask && rectMask->IsActiveAndEnabled()) || (mask && mask->IsActiveAndEnabled())) {
+    if ((parts.rectMask && parts.rectMask->IsActiveAndEnabled()) || (parts.mask && parts.mask->IsActiveAndEnabled())) {
         if (const RectTransform* rt = RectTransform::Of(node)) {
             const Rect r = rt->ScreenRect();
             if (!state.clipped) {
@@ -145,22 +177,26 @@ void Walk(Node& node, WalkState state, std::vector<Group>& groups) {
             state.clipped = true;
         }
     }
-    for (int i = 0; i < node.ChildCount(); ++i) Walk(*node.GetChild(i), state, groups);
+    for (int i = 0; i < node.ChildCount(); ++i) Walk(*node.GetChild(i), state, groups, drawing);
+}
+
+std::vector<UiSystem::DrawItem> Flatten(std::vector<Group>& groups) {
+    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.order < b.order; });
+    std::vector<UiSystem::DrawItem> out;
+    for (Group& g : groups)
+        for (UiSystem::DrawItem& item : g.items) {
+            item.sortingOrder = g.order;
+            out.push_back(item);
+        }
+    return out;
 }
 
 }  // namespace
 
 std::vector<UiSystem::DrawItem> UiSystem::CollectDrawList(Scene& scene) const {
     std::vector<Group> groups;
-    for (int i = 0; i < scene.RootCount(); ++i) Walk(*scene.GetRoot(i), {}, groups);
-    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.order < b.order; });
-    std::vector<DrawItem> out;
-    for (Group& g : groups)
-        for (DrawItem& item : g.items) {
-            item.sortingOrder = g.order;
-            out.push_back(item);
-        }
-    return out;
+    for (int i = 0; i < scene.RootCount(); ++i) Walk(*scene.GetRoot(i), {}, groups, false);
+    return Flatten(groups);
 }
 
 // [SECTION] Rendering
@@ -187,20 +223,59 @@ struct Batch {
     }
 };
 
+// Whether anything inside `bounds` (screen pixels) can reach the screen
+// through the item's clip rectangle.
+bool MayShow(const Rect& bounds, const UiSystem::DrawItem& item, const Rect& screen) {
+    return bounds.Overlaps(screen) && (!item.clipped || bounds.Overlaps(item.clip));
+}
+
+// The screen rectangle around a mesh part's vertices.
+Rect ScreenBounds(const UiMeshBuilder::Part& part, const Matrix4x4& toWorld) {
+    Vector2 lo = {part.vertices[0].position.x, part.vertices[0].position.y}, hi = lo;
+    for (const UiVertex& v : part.vertices) {
+        lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y)};
+        hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y)};
+    }
+    const Vector3 corners[4] = {{lo.x, lo.y, 0}, {lo.x, hi.y, 0}, {hi.x, hi.y, 0}, {hi.x, lo.y, 0}};
+    Vector3 p = toWorld.MultiplyPoint3x4(corners[0]);
+    float x0 = p.x, x1 = p.x, y0 = p.y, y1 = p.y;
+    for (int k = 1; k < 4; ++k) {
+        p = toWorld.MultiplyPoint3x4(corners[k]);
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    return Rect::MinMaxRect(x0, y0, x1, y1);
+}
+
 }  // namespace
 
 void UiSystem::Render(Scene& scene, int screenWidth, int screenHeight) {
     mDrawCalls = 0;
     if (screenWidth <= 0 || screenHeight <= 0) return;
-    std::vector<DrawItem> items = CollectDrawList(scene);
+    std::vector<Group> groups;
+    for (int i = 0; i < scene.RootCount(); ++i) Walk(*scene.GetRoot(i), {}, groups, true);
+    std::vector<DrawItem> items = Flatten(groups);
+    const Rect screen(0, 0, float(screenWidth), float(screenHeight));
 
-    // Meshes first, all of them: a text may grow a font atlas and make the
-    // glyph coordinates of texts built before it stale, so those are built again.
+    // Meshes first, of everything that may show: a text may grow a font atlas
+    // and make the glyph coordinates of texts built before it stale, so those
+    // are built again. A long list has most of its items scrolled out of its
+    // mask; those are neither built nor drawn.
     std::vector<UiMeshBuilder> meshes(items.size());
-    for (size_t i = 0; i < items.size(); ++i) items[i].graphic->PopulateMesh(meshes[i]);
+    std::vector<char> built(items.size(), 0);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& item = items[i];
+        Graphic& g = *item.graphic;
+        if (item.alpha <= 0.0f || (item.clipped && (item.clip.width <= 0 || item.clip.height <= 0))) continue;
+        if (g.MeshInsideRect()) {
+            const RectTransform* rt = g.GetRectTransformIfAny();
+            if (rt && !MayShow(rt->ScreenRect(), item, screen)) continue;
+        }
+        g.PopulateMesh(meshes[i]);
+        built[i] = 1;
+    }
     std::vector<std::shared_ptr<Font>> fonts;
     for (size_t i = 0; i < items.size(); ++i) {
-        auto* text = dynamic_cast<Text*>(items[i].graphic);
+        auto* text = built[i] ? dynamic_cast<Text*>(items[i].graphic) : nullptr;
         if (!text) continue;
         if (text->Layout().IsStale()) {
             meshes[i].Clear();
@@ -219,16 +294,15 @@ void UiSystem::Render(Scene& scene, int screenWidth, int screenHeight) {
 
     std::vector<Batch> batches;
     for (size_t i = 0; i < items.size(); ++i) {
+        if (!built[i]) continue;
         const DrawItem& item = items[i];
         Graphic& g = *item.graphic;
-        if (item.alpha <= 0.0f) continue;
-        if (item.clipped && (item.clip.width <= 0 || item.clip.height <= 0)) continue;
         const std::shared_ptr<Material>& base = g.GetMaterial() ? g.GetMaterial() : mCache->defaultMaterial;
         const Matrix4x4& toWorld = g.GetNode().LocalToWorldMatrix();
         Color tint = g.Tint();
         tint.a *= item.alpha;
         for (const UiMeshBuilder::Part& part : meshes[i].Parts()) {
-            if (part.vertices.empty()) continue;
+            if (part.vertices.empty() || !MayShow(ScreenBounds(part, toWorld), item, screen)) continue;
             if (batches.empty() ||
                 !batches.back().Same(base.get(), part.texture, item.clipped, item.clip)) {
                 batches.push_back({});
