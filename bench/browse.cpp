@@ -43,8 +43,6 @@
 #include "catalog/ResItem.h"
 #include "catalog/ThumbDisplayer.h"
 #include "catalog/UIModelBase.h"
-#include "core/CoreComponents.h"
-#include "core/GameSound.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/io/ImageCodec.h"
@@ -60,8 +58,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
-#include "game/VoxelGameMain.h"
-#include "game/share/ShareComponents.h"
 #include "host/DesktopHost.h"
 #include "net/AppUtils.h"
 #include "net/TextureItem.h"
@@ -72,9 +68,7 @@
 #include "ui/UIAnimation.h"
 #include "ui/browse/BrowseLayers.h"
 #include "ui/browse/BrowseScroll.h"
-#include "ui/shell/GameMain.h"
 #include "ui/shell/LocalizationUI.h"
-#include "ui/shell/ToastView.h"
 
 namespace {
 
@@ -263,19 +257,7 @@ struct App {
         host.emplace(settings);
         host->AttachEngine(*engine);
         AppUtils::SetHost(&*host);
-        RegisterUiComponents();
-        RegisterUIAnimationComponents();
-        RegisterSceneScripts();
-        RegisterLocalizationScripts();
-        RegisterCoreComponents();
-        RegisterShareComponents();
-        GameSound::PlayOnButtonTaps();
-        RegisterLayerComponents();
-        RegisterGameMain();
-        RegisterCatalogScripts();
-        RegisterGameScreen();
-        RegisterToastView();
-        RegisterBrowseScreens();
+        RegisterAppComponents();
         Input::Connect(*window);
         RenderPipeline::Attach(*engine);
         engine->OnSampleInput().Add([] { Input::Sample(); });

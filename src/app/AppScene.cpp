@@ -10,6 +10,9 @@
 #include <system_error>
 #include <vector>
 
+#include "catalog/ThumbDisplayer.h"
+#include "core/CoreComponents.h"
+#include "core/GameSound.h"
 #include "engine/platform/Paths.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Log.h"
@@ -18,13 +21,37 @@
 #include "engine/scene/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Script.h"
+#include "engine/ui/UiComponents.h"
+#include "game/VoxelGameMain.h"
+#include "game/share/ShareComponents.h"
 #include "host/DesktopHost.h"
+#include "ui/LayerFields.h"
+#include "ui/SceneScripts.h"
+#include "ui/UIAnimation.h"
+#include "ui/browse/BrowseLayers.h"
 #include "ui/shell/AdManager.h"
 #include "ui/shell/GameMain.h"
 #include "ui/shell/Localization.h"
+#include "ui/shell/LocalizationUI.h"
 #include "ui/shell/ToastView.h"
 
 namespace kubrin {
+
+void RegisterAppComponents() {
+    RegisterUiComponents();
+    RegisterUIAnimationComponents();
+    RegisterSceneScripts();
+    RegisterLocalizationScripts();
+    RegisterCoreComponents();
+    RegisterShareComponents();   // the finished model's share panel
+    GameSound::PlayOnButtonTaps();
+    RegisterLayerComponents();
+    RegisterGameMain();
+    RegisterCatalogScripts();   // thumbnails
+    RegisterGameScreen();
+    RegisterToastView();
+    RegisterBrowseScreens();   // the browse screens, their bars and the model tiles
+}
 
 namespace {
 

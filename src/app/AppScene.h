@@ -17,6 +17,13 @@ struct AppSceneHooks {
     bool testBannerLayout = false;   // GameMain's simulated banner on the first frame
 };
 
+// Once at start-up, before any scene opens: the component types scenes and
+// templates name (the UI toolkit's, the UI animation engine's, the shared
+// scene scripts, the colouring core's, the share panel's, the app shell's,
+// the catalog's, the game screen's and the browse screens'); wired buttons
+// play their press animation and the tap sound.
+void RegisterAppComponents();
+
 class AppScene {
 public:
     static constexpr const char* SCENE_PATH = "Main";
