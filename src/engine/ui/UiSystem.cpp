@@ -292,36 +292,90 @@ void UiSystem::Render(Scene& scene, int screenWidth, int screenHeight) {
         else return;
     }
 
-    std::vector<Batch> batches;
+    // The pieces to draw (mesh parts with something on screen), in drawing order.
+    struct Piece {
+        size_t item;
+        const UiMeshBuilder::Part* part;
+        Material* material;
+        Rect bounds;     // screen pixels
+        bool clipped;    // false when the clip rectangle cuts nothing off
+        int depth = 0;   // the batching layer
+    };
+    std::vector<Piece> pieces;
     for (size_t i = 0; i < items.size(); ++i) {
         if (!built[i]) continue;
         const DrawItem& item = items[i];
         Graphic& g = *item.graphic;
+        Material* material = g.GetMaterial() ? g.GetMaterial().get() : mCache->defaultMaterial.get();
+        const Matrix4x4& toWorld = g.GetNode().LocalToWorldMatrix();
+        for (const UiMeshBuilder::Part& part : meshes[i].Parts()) {
+            if (part.vertices.empty()) continue;
+            const Rect bounds = ScreenBounds(part, toWorld);
+            if (!MayShow(bounds, item, screen)) continue;
+            const bool cut = item.clipped && !(bounds.XMin() >= item.clip.XMin() && bounds.XMax() <= item.clip.XMax() &&
+                                               bounds.YMin() >= item.clip.YMin() && bounds.YMax() <= item.clip.YMax());
+            pieces.push_back({i, &part, material, bounds, cut});
+        }
+    }
+    auto same = [&](const Piece& a, const Piece& b) {
+        return a.material == b.material && a.part->texture == b.part->texture && a.clipped == b.clipped &&
+               (!a.clipped || items[a.item].clip == items[b.item].clip);
+    };
+    // Pieces that do not overlap may draw in any order, so each goes to the
+    // first layer above everything it overlaps (the same layer when it would
+    // share that one's batch); a layer draws its pieces grouped by batch.
+    // Every overlapping pair keeps its order: the picture is the same with
+    // far fewer draws (a list's rows share their pills, icons and labels).
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        Rect grown = pieces[i].bounds;   // a pixel of margin for edges that only touch
+        grown = Rect::MinMaxRect(grown.XMin() - 1, grown.YMin() - 1, grown.XMax() + 1, grown.YMax() + 1);
+        for (size_t j = 0; j < i; ++j)
+            if (pieces[j].bounds.Overlaps(grown))
+                pieces[i].depth = std::max(pieces[i].depth, pieces[j].depth + (same(pieces[i], pieces[j]) ? 0 : 1));
+    }
+    std::vector<size_t> leader(pieces.size());   // the first piece of the same layer and batch
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        leader[i] = i;
+        for (size_t j = 0; j < i; ++j)
+            if (leader[j] == j && pieces[j].depth == pieces[i].depth && same(pieces[i], pieces[j])) {
+                leader[i] = j;
+                break;
+            }
+    }
+    std::vector<size_t> order(pieces.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (pieces[a].depth != pieces[b].depth) return pieces[a].depth < pieces[b].depth;
+        return leader[a] < leader[b];
+    });
+
+    std::vector<Batch> batches;
+    for (size_t k : order) {
+        const Piece& piece = pieces[k];
+        const DrawItem& item = items[piece.item];
+        Graphic& g = *item.graphic;
         const std::shared_ptr<Material>& base = g.GetMaterial() ? g.GetMaterial() : mCache->defaultMaterial;
+        const UiMeshBuilder::Part& part = *piece.part;
+        if (batches.empty() || !batches.back().Same(base.get(), part.texture, piece.clipped, item.clip)) {
+            batches.push_back({});
+            Batch& b = batches.back();
+            b.baseMaterial = base.get();
+            b.base = base;
+            b.texture = part.texture;
+            b.clipped = piece.clipped;
+            b.clip = item.clip;
+        }
+        Batch& b = batches.back();
         const Matrix4x4& toWorld = g.GetNode().LocalToWorldMatrix();
         Color tint = g.Tint();
         tint.a *= item.alpha;
-        for (const UiMeshBuilder::Part& part : meshes[i].Parts()) {
-            if (part.vertices.empty() || !MayShow(ScreenBounds(part, toWorld), item, screen)) continue;
-            if (batches.empty() ||
-                !batches.back().Same(base.get(), part.texture, item.clipped, item.clip)) {
-                batches.push_back({});
-                Batch& b = batches.back();
-                b.baseMaterial = base.get();
-                b.base = base;
-                b.texture = part.texture;
-                b.clipped = item.clipped;
-                b.clip = item.clip;
-            }
-            Batch& b = batches.back();
-            const uint32_t first = static_cast<uint32_t>(b.positions.size());
-            for (const UiVertex& v : part.vertices) {
-                b.positions.push_back(toWorld.MultiplyPoint3x4(v.position));
-                b.colors.push_back(ToColor32(v.color * tint));
-                b.uvs.push_back(v.uv);
-            }
-            for (uint32_t index : part.indices) b.indices.push_back(first + index);
+        const uint32_t first = static_cast<uint32_t>(b.positions.size());
+        for (const UiVertex& v : part.vertices) {
+            b.positions.push_back(toWorld.MultiplyPoint3x4(v.position));
+            b.colors.push_back(ToColor32(v.color * tint));
+            b.uvs.push_back(v.uv);
         }
+        for (uint32_t index : part.indices) b.indices.push_back(first + index);
     }
     if (batches.empty() || !GpuResource::HasContext()) {
         mDrawCalls = static_cast<int>(batches.size());
