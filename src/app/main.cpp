@@ -359,7 +359,7 @@ int main(int argc, char** argv) {
     std::string error;
     std::unique_ptr<Window> window = Window::Create(windowOptions, &error);
     if (!window) {
-        if (!screenshot.empty()) {
+        if (!screenshot.empty() || !shotsDir.empty()) {
             std::fprintf(stderr, "kubrin: no rendering device: %s\n", error.c_str());
             return 1;
         }
