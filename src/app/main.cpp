@@ -71,6 +71,9 @@ constexpr const char* kHelp =
     "  --size WxH          window (or offscreen) size in pixels (default 540x960)\n"
     "  --density D         pixels per density unit (default: short side / 360)\n"
     "  --screenshot FILE   write the last frame as a PNG (with --frames)\n"
+    "  --shots DIR         write the input script's screenshot steps as DIR/NAME.png\n"
+    "  --pace              keep an offscreen or scripted run to 60 frames a second of real time\n"
+    "                      (to play a script against services outside the process)\n"
     "  --input-script FILE play timed input events from FILE (format in the README; a FILE\n"
     "                      not found as given is looked up in the shipped data/Dev/)\n"
     "  --edit [DIR]        the developer colouring scene \"[Edit]VoxelGame\" with the models of\n"
@@ -169,6 +172,9 @@ int main(int argc, char** argv) {
     bool shareSample = false;   // --share-sample: the edit scene with the share panel
     std::optional<std::filesystem::path> editModels;
     std::string inputScript;
+    std::filesystem::path shotsDir;   // --shots: where the script's screenshot steps go
+    std::vector<InputScript::Screenshot> scriptShots;
+    bool pace = false;
     std::filesystem::path contentDir;   // empty: DefaultContentDir()
     std::string dialogTemplate;   // --dialog: opened over the app's first screen
     // [game screen] --open-model: the model the game screen opens once the first screen is up.
@@ -203,6 +209,12 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v || !*v) return Fail("--screenshot needs a file name");
             screenshot = v;
+        } else if (a == "--shots") {
+            const char* v = value();
+            if (!v || !*v) return Fail("--shots needs a directory");
+            shotsDir = v;
+        } else if (a == "--pace") {
+            pace = true;
         } else if (a == "--data-dir" || a == "--cache-dir" || a == "--res-dir") {
             const char* v = value();
             if (!v) return Fail(std::string(a) + " needs a directory");
@@ -280,6 +292,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!screenshot.empty() && frames < 1) return Fail("--screenshot needs --frames N (the frame to capture)");
+    if (!shotsDir.empty() && inputScript.empty()) return Fail("--shots needs --input-script FILE (its screenshot steps)");
     if (!serverBase.empty()) {
         std::string why;
         if (!HttpPolicy::Allows(serverBase, false, {}, why)) return Fail("--server " + serverBase + ": " + why);
@@ -304,6 +317,11 @@ int main(int argc, char** argv) {
         const std::filesystem::path dev = Paths::PersistentDataPath() / "dev";
         Paths::Set(dev, Paths::TemporaryCachePath(), Paths::ResourcePath());
     }
+    if (!shotsDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(shotsDir, ec);
+        if (!std::filesystem::is_directory(shotsDir, ec)) return Fail("--shots: cannot make the directory " + shotsDir.string());
+    }
     if (!inputScript.empty()) {
         std::filesystem::path file = inputScript;
         std::error_code ec;
@@ -312,6 +330,7 @@ int main(int argc, char** argv) {
         InputScript script;
         std::string scriptError;
         if (!InputScript::Load(file, script, scriptError)) return Fail(scriptError);
+        scriptShots = script.Screenshots();
         Input::PlayScript(std::move(script));
     }
     Log::Info("Kubrin", std::string("data ") + Paths::PersistentDataPath().string());
@@ -340,7 +359,7 @@ int main(int argc, char** argv) {
     std::string error;
     std::unique_ptr<Window> window = Window::Create(windowOptions, &error);
     if (!window) {
-        if (!screenshot.empty()) {
+        if (!screenshot.empty() || !shotsDir.empty()) {
             std::fprintf(stderr, "kubrin: no rendering device: %s\n", error.c_str());
             return 1;
         }
@@ -431,7 +450,7 @@ int main(int argc, char** argv) {
     // A window shows every frame at the target rate (vsync alone may not hold
     // it: a display without one runs uncapped). Counted offscreen runs go as
     // fast as they can; open-ended ones keep to the rate rather than spin.
-    run.pace = onScreen || frames < 0;
+    run.pace = onScreen || frames < 0 || pace;
     run.shouldStop = [] { return sStopRequested != 0; };
     if (fixedStep) run.fixedDeltaSeconds = 1.0f / 60.0f;
     run.beforeFrame = [&] {
@@ -464,11 +483,29 @@ int main(int argc, char** argv) {
             Log::Info("Kubrin", "screenshot " + screenshot);
             captured = true;
         }
+        // The script's steps, in its order; a step the run does not reach is said at the end.
+        while (window && !scriptShots.empty() && scriptShots.front().frame <= framesRun) {
+            const std::string name = scriptShots.front().name;
+            scriptShots.erase(scriptShots.begin());
+            if (shotsDir.empty()) continue;
+            const std::string path = (shotsDir / (name + ".png")).string();
+            if (!WriteScreenshot(*window, path, error)) {
+                std::fprintf(stderr, "kubrin: screenshot %s: %s\n", name.c_str(), error.c_str());
+                exitCode = 1;
+                return false;
+            }
+            Log::Info("Kubrin", "screenshot " + path);
+        }
         if (window) window->Present();
         return true;
     };
     engine.Run(run);
     RecorderHelper::Shutdown();   // a recording still running keeps what it has
+    if (!shotsDir.empty() && !scriptShots.empty() && exitCode == 0) {
+        std::fprintf(stderr, "kubrin: screenshot %s: the run ended before frame %d\n", scriptShots.front().name.c_str(),
+                     scriptShots.front().frame);
+        exitCode = 1;
+    }
     if (!screenshot.empty() && !captured && exitCode == 0) {
         // Stopped (a signal, the window closed, the game quit) before the frame to capture.
         std::fprintf(stderr, "kubrin: screenshot: the run ended before frame %ld\n", frames);

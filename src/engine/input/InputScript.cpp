@@ -1,5 +1,6 @@
 #include "engine/input/InputScript.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -122,7 +123,7 @@ std::string ParseCommand(const std::vector<std::string_view>& w, InputScript::En
             return "unknown key '" + Utf8::Escaped(w[3]) + "' (for example Escape, Return, Space, A, Alpha1, F5)";
         return "";
     }
-    return "unknown command '" + Utf8::Escaped(command) + "' (expected touch, pointer, wheel or key)";
+    return "unknown command '" + Utf8::Escaped(command) + "' (expected touch, pointer, wheel, key or screenshot)";
 }
 
 // The JSON form: {"events": [...]} (or the bare array). Each event is an
@@ -168,7 +169,8 @@ std::string JsonEventLine(const nlohmann::json& e, std::string& error) {
         if (const auto n = e.find("name"); n != e.end()) line += " " + word(*n);
         return line;
     }
-    error = "an event needs one of \"touch\", \"pointer\", \"wheel\" or \"key\"";
+    if (const auto n = e.find("screenshot"); n != e.end()) return line + " screenshot " + word(*n);
+    error = "an event needs one of \"touch\", \"pointer\", \"wheel\", \"key\" or \"screenshot\"";
     return "";
 }
 
@@ -237,6 +239,22 @@ bool InputScript::ParseLines(std::string_view text, std::string_view sourceName,
             return fail("frame " + std::to_string(frame) + " comes after frame " + std::to_string(lastFrame) +
                         "; frame numbers must not decrease");
         if (words.size() < 2) return fail("a command must follow the frame number");
+        if (words[1] == "screenshot") {
+            if (words.size() != 3) return fail("expected 'screenshot <name>'");
+            const std::string_view name = words[2];
+            const bool plain = name != "." && name != ".." && name.size() <= 100 &&
+                               name.find_first_of("/\\:") == std::string_view::npos &&
+                               std::none_of(name.begin(), name.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7f; });
+            if (!plain)
+                return fail("screenshot name '" + Utf8::Escaped(name) +
+                            "' is not a plain file name (no folders, at most 100 bytes)");
+            for (const Screenshot& s : script.mScreenshots)
+                if (s.name == name) return fail("screenshot name '" + Utf8::Escaped(name) + "' is used twice");
+            script.mScreenshots.push_back({static_cast<int>(frame), std::string(name)});
+            lastFrame = static_cast<int>(frame);
+            if (end == text.size()) break;
+            continue;
+        }
         Entry entry;
         entry.frame = static_cast<int>(frame);
         entry.line = lineNumber;
@@ -247,6 +265,12 @@ bool InputScript::ParseLines(std::string_view text, std::string_view sourceName,
     }
     out = std::move(script);
     return true;
+}
+
+int InputScript::LastFrame() const {
+    const int events = mEntries.empty() ? 0 : mEntries.back().frame;
+    const int shots = mScreenshots.empty() ? 0 : mScreenshots.back().frame;
+    return std::max(events, shots);
 }
 
 bool InputScript::Load(const std::filesystem::path& file, InputScript& out, std::string& error) {

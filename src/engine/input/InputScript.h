@@ -13,6 +13,8 @@
 //   <frame> pointer move <x> <y>
 //   <frame> wheel <notches> <x> <y>             + away from the user (zoom in)
 //   <frame> key down|up <name>                  Escape, Return, Space, A..Z, Alpha0..Alpha9, F1..F12, ...
+//   <frame> screenshot <name>                   a step worth a picture: the runner writes frame <frame>
+//                                               as <name>.png (a plain file name) where it is told to
 //
 // The same events may be written as JSON, one object per event (a text
 // starting with '{' or '[' is read so; an error then names the event's
@@ -23,6 +25,7 @@
 //     {"frame": 9,  "pointer": "up", "button": "left", "at": [0.5, 0.5]},
 //     {"frame": 12, "wheel": 2, "at": [0.5, 0.4]},
 //     {"frame": 20, "key": "down", "name": "Escape"},
+//     {"frame": 25, "screenshot": "menu"},
 //     "30 touch up 0 0.5 0.5"                    (a line of the text form)
 //   ]}
 //
@@ -53,8 +56,15 @@ public:
     static bool Parse(std::string_view text, std::string_view sourceName, InputScript& out, std::string& error);
     static bool Load(const std::filesystem::path& file, InputScript& out, std::string& error);
 
+    // A picture the script asks for, after the frame is drawn.
+    struct Screenshot {
+        int frame = 1;
+        std::string name;   // a plain file name without ".png": no folders, no "..", no control bytes
+    };
+
     const std::vector<Entry>& Entries() const { return mEntries; }
-    int LastFrame() const { return mEntries.empty() ? 0 : mEntries.back().frame; }
+    const std::vector<Screenshot>& Screenshots() const { return mScreenshots; }
+    int LastFrame() const;
     bool Finished() const { return mNext >= mEntries.size(); }
 
     // Queues (in file order) every event not yet played whose frame is at
@@ -65,6 +75,7 @@ private:
     static bool ParseLines(std::string_view text, std::string_view sourceName, InputScript& out, std::string& error);
 
     std::vector<Entry> mEntries;
+    std::vector<Screenshot> mScreenshots;
     size_t mNext = 0;
 };
 

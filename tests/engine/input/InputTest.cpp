@@ -339,6 +339,12 @@ TEST(InputScriptErrors, NameTheLineAndTheFault) {
         {"1 wheel 1", "s.txt:1: too few words; expected 'wheel <notches> <x> <y>'"},
         {"1 wheel many 0.5 0.5", "s.txt:1: notches 'many' is not a number"},
         {"7", "s.txt:1: a command must follow the frame number"},
+        {"3 screenshot", "s.txt:1: expected 'screenshot <name>'"},
+        {"3 screenshot ../home", "s.txt:1: screenshot name '../home' is not a plain file name"},
+        {"3 screenshot ..", "s.txt:1: screenshot name '..' is not a plain file name"},
+        {"3 screenshot a\\b", "s.txt:1: screenshot name 'a\\\\b' is not a plain file name"},
+        {"3 screenshot home\n4 screenshot home", "s.txt:2: screenshot name 'home' is used twice"},
+        {"5 screenshot home\n4 key up Escape", "s.txt:2: frame 4 comes after frame 5"},
     };
     for (const Case& c : cases) {
         InputScript script;
@@ -347,6 +353,30 @@ TEST(InputScriptErrors, NameTheLineAndTheFault) {
         EXPECT_EQ(error.rfind(c.expected, 0), 0u) << "got: " << error;
         EXPECT_TRUE(script.Entries().empty());
     }
+}
+
+// Screenshot steps are the runner's, not input: they queue no event, keep
+// their order and count towards the script's length.
+TEST(InputScriptText, ScreenshotStepsAreKeptApartFromTheEvents) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(InputScript::Parse("2 touch down 0 0.5 0.5\n2 screenshot pressed\n3 touch up 0 0.5 0.5\n"
+                                   "40 screenshot after-the-tap # the end\n",
+                                   "s.txt", script, error))
+        << error;
+    ASSERT_EQ(script.Entries().size(), 2u);
+    ASSERT_EQ(script.Screenshots().size(), 2u);
+    EXPECT_EQ(script.Screenshots()[0].frame, 2);
+    EXPECT_EQ(script.Screenshots()[0].name, "pressed");
+    EXPECT_EQ(script.Screenshots()[1].name, "after-the-tap");
+    EXPECT_EQ(script.LastFrame(), 40);
+    InputScript json;
+    ASSERT_TRUE(InputScript::Parse(R"({"events": [{"frame": 4, "screenshot": "menu"}, "6 screenshot open"]})", "s.json",
+                                   json, error))
+        << error;
+    ASSERT_EQ(json.Screenshots().size(), 2u);
+    EXPECT_EQ(json.Screenshots()[1].frame, 6);
+    EXPECT_TRUE(json.Entries().empty());
 }
 
 TEST(InputScriptText, AByteOrderMarkAtTheStartIsSkipped) {
