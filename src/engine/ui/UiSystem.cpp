@@ -126,11 +126,11 @@ NodeParts FindParts(const Node& node) {
     return parts;
 }
 
-// `drawing`: only what can show; a subtree under a clip rectangle with
-// nothing left of it (a row scrolled out of its list) is passed over.
-void Walk(Node& node, WalkState state, std::vector<Group>& groups, bool drawing) {
+// A subtree under a clip rectangle with nothing left of it (a row scrolled
+// out of its list) can neither show nor be touched, and is passed over.
+void Walk(Node& node, WalkState state, std::vector<Group>& groups) {
     if (!node.ActiveInHierarchy()) return;
-    if (drawing && state.clipped && (state.clip.width <= 0 || state.clip.height <= 0)) return;
+    if (state.clipped && (state.clip.width <= 0 || state.clip.height <= 0)) return;
     const NodeParts parts = FindParts(node);
     // A nested canvas at the same order as the one around it draws in place, in hierarchy order.
     if (Canvas* c = parts.canvas;
@@ -140,7 +140,7 @@ void Walk(Node& node, WalkState state, std::vector<Group>& groups, bool drawing)
         state.group = static_cast<int>(groups.size()) - 1;
     }
     if (state.group < 0) {
-        for (int i = 0; i < node.ChildCount(); ++i) Walk(*node.GetChild(i), state, groups, drawing);
+        for (int i = 0; i < node.ChildCount(); ++i) Walk(*node.GetChild(i), state, groups);
         return;
     }
     for (int i = 0; parts.hasGroups && i < node.ComponentCount(); ++i) {
@@ -177,7 +177,7 @@ void Walk(Node& node, WalkState state, std::vector<Group>& groups, bool drawing)
             state.clipped = true;
         }
     }
-    for (int i = 0; i < node.ChildCount(); ++i) Walk(*node.GetChild(i), state, groups, drawing);
+    for (int i = 0; i < node.ChildCount(); ++i) Walk(*node.GetChild(i), state, groups);
 }
 
 std::vector<UiSystem::DrawItem> Flatten(std::vector<Group>& groups) {
@@ -195,7 +195,7 @@ std::vector<UiSystem::DrawItem> Flatten(std::vector<Group>& groups) {
 
 std::vector<UiSystem::DrawItem> UiSystem::CollectDrawList(Scene& scene) const {
     std::vector<Group> groups;
-    for (int i = 0; i < scene.RootCount(); ++i) Walk(*scene.GetRoot(i), {}, groups, false);
+    for (int i = 0; i < scene.RootCount(); ++i) Walk(*scene.GetRoot(i), {}, groups);
     return Flatten(groups);
 }
 
@@ -251,9 +251,7 @@ Rect ScreenBounds(const UiMeshBuilder::Part& part, const Matrix4x4& toWorld) {
 void UiSystem::Render(Scene& scene, int screenWidth, int screenHeight) {
     mDrawCalls = 0;
     if (screenWidth <= 0 || screenHeight <= 0) return;
-    std::vector<Group> groups;
-    for (int i = 0; i < scene.RootCount(); ++i) Walk(*scene.GetRoot(i), {}, groups, true);
-    std::vector<DrawItem> items = Flatten(groups);
+    std::vector<DrawItem> items = CollectDrawList(scene);
     const Rect screen(0, 0, float(screenWidth), float(screenHeight));
 
     // Meshes first, of everything that may show: a text may grow a font atlas

@@ -45,7 +45,8 @@ public:
         Rect clip;                     // screen pixels, when clipped
         int sortingOrder = 0;
     };
-    // Every visible graphic of the scene, first drawn first.
+    // Every visible graphic of the scene, first drawn first; what a mask
+    // leaves nothing of (a row scrolled out of its list) is not listed.
     std::vector<DrawItem> CollectDrawList(Scene& scene) const;
 
     int DrawCallsLastFrame() const { return mDrawCalls; }
