@@ -274,12 +274,13 @@ size_t ContentService::LanguageOf(const CheckedRequest& request) const {
         const auto it = mLanguageIndex.find(code);
         return it == mLanguageIndex.end() ? std::optional<size_t>() : it->second;
     };
-    if (const auto exact = find(region.empty() ? language : language + "-" + region)) return *exact;
     // A phone sends its language and country apart ("pt" and "BR"); the
-    // country is read as the region of a code.
+    // country then stands for the code's region.
     std::string none, country;
     if (region.empty() && SplitLanguageCode(language + "-" + request.country, none, country) && country.size() == 2)
-        if (const auto regional = find(language + "-" + country)) return *regional;
+        region = country;
+    if (!region.empty())
+        if (const auto exact = find(language + "-" + region)) return *exact;
     if (const auto general = find(language)) return *general;
     return 0;
 }

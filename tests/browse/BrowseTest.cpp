@@ -265,6 +265,12 @@ TEST_F(BrowseTest, EachRecommendAnswerRebuildsTheRowsUnderTheHeader) {
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->mData->id, "2001.m");
     EXPECT_EQ(model->mStatEntrance, "1");
+
+    // The rows' names come from the server in the player's language, so a
+    // new language asks again: the shipped module at once, the server's after.
+    Notification::Publisher::Instance().Publish(Notification::EventKeyDef::LOCALIZATION);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Header", "Hot"}));
+    EXPECT_EQ(Find("Home/Rows")->GetChild(1)->Name(), "ItemGroup#BEGINNER");
 }
 
 TEST_F(BrowseTest, MyWorkSplitsTheUnlockedModelsByTheirRecords) {

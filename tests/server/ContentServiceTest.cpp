@@ -212,9 +212,10 @@ TEST_F(ContentServiceTest, ModuleAnswersReadAsTheGameReadsThem) {
     EXPECT_EQ(update[0].items.size(), 1u);
 }
 
-// Which names a phead's language gets: the exact code, then the phone's
-// language and country together, then the language alone, else English,
-// each module falling back on its own. Names are read where the game reads
+// Which names a phead's language gets: the exact code (the phone's language
+// and country together when the language has no region), then the language
+// alone, else English, each module falling back on its own. The fixture has
+// "pt-BR" names and one "pt" name. Names are read where the game reads
 // them: the child module infos and the child modules' objects.
 TEST_F(ContentServiceTest, ModuleNamesFollowThePheadsLanguage) {
     struct Case {
@@ -238,7 +239,7 @@ TEST_F(ContentServiceTest, ModuleNamesFollowThePheadsLanguage) {
         {"a language that is a number", "7", "\"BR\"", {"Hot", "Free"}, {"Food", "Buildings"}},
         {"a language that is an object", "{\"ja\":1}", "", {"Hot", "Free"}, {"Food", "Buildings"}},
         {"a language that is no code", "\"../ja\"", "", {"Hot", "Free"}, {"Food", "Buildings"}},
-        {"a country that is a number", "\"pt\"", "55", {"Hot", "Free"}, {"Food", "Buildings"}},
+        {"a country that is a number", "\"pt\"", "55", {"Hot", "Free"}, {"Food", "Prédios"}},
     };
     const std::string english = ModuleIn("103967", "\"en\"").body;
     for (const auto& c : cases) {
@@ -256,8 +257,9 @@ TEST_F(ContentServiceTest, ModuleNamesFollowThePheadsLanguage) {
         EXPECT_EQ(names[0], c.recommend) << c.what;
         EXPECT_EQ(names[1], c.discover) << c.what;
         // English is the answer as it was before any module had other names.
-        if (c.discover == std::vector<std::string>{"Food", "Buildings"})
+        if (c.discover == std::vector<std::string>{"Food", "Buildings"}) {
             EXPECT_EQ(ModuleIn("103967", c.lang, c.country).body, english) << c.what;
+        }
     }
     // The module asked for keeps its one name ("Update" is read as a date).
     json data;
