@@ -122,9 +122,9 @@ TEST_F(ResCenterTest, ModuleNamesComeInTheHeadersLanguageOfEachRequest) {
     };
     const std::string device = R"("deviceid":"0123456789abcdef0123456789abcdef")";
     host.phead = "{" + device + R"(,"lang":"ja"})";
-    EXPECT_EQ(rows(), (std::vector<std::string>{"人気", "新着", "おすすめ", "無料"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"人気", "新着", "ピックアップ", "無料"}));
     host.phead = "{" + device + R"(,"lang":"pt","country":"BR"})";
-    EXPECT_EQ(rows(), (std::vector<std::string>{"Em alta", "Novidades", "Destaques", "Grátis"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Em alta", "Novidades", "Nossa seleção", "Grátis"}));
     const auto portuguese = categories();
     ASSERT_EQ(portuguese.size(), 7u);
     EXPECT_EQ(portuguese[0], "Animais");

@@ -62,7 +62,8 @@ GROUP_HOT, GROUP_NEW, GROUP_PICKS, GROUP_FREE = "103980", "103981", "103982", "1
 MODULE_NAMES = {
     GROUP_HOT: {"ja": "人気", "ko": "인기", "pt-BR": "Em alta"},
     GROUP_NEW: {"ja": "新着", "ko": "신규", "pt-BR": "Novidades"},
-    GROUP_PICKS: {"ja": "おすすめ", "ko": "추천", "pt-BR": "Destaques"},
+    # Not the words of the screen's heading above ("Today's picks").
+    GROUP_PICKS: {"ja": "ピックアップ", "ko": "에디터 픽", "pt-BR": "Nossa seleção"},
     GROUP_FREE: {"ja": "無料", "ko": "무료", "pt-BR": "Grátis"},
     ANIMALS: {"ja": "動物", "ko": "동물", "pt-BR": "Animais"},
     OCEAN: {"ja": "海の生き物", "ko": "바다", "pt-BR": "Oceano"},
