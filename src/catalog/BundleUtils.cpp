@@ -58,6 +58,14 @@ bool BundleUtils::isBundleDownloaded(std::string_view id, int32_t sourceType) {
     return !path.empty() && fs::is_regular_file(path, ec);
 }
 
+bool BundleUtils::IsOpen(std::string_view id, int32_t sourceType) {
+    const std::string path = GetBundlePath(id, sourceType);
+    if (path.empty()) return false;
+    const auto& dic = bundleDic();
+    const auto it = dic.find(path);
+    return it != dic.end() && it->second && it->second->IsOpen();
+}
+
 std::shared_ptr<Bundle> BundleUtils::GetBundle(std::string_view id, int32_t sourceType, std::string* error) {
     const std::string path = GetBundlePath(id, sourceType);
     if (path.empty()) {

@@ -44,6 +44,8 @@ public:
     static std::shared_ptr<const NodeTemplate> LoadNodeTemplate(const std::shared_ptr<Bundle>& bundle,
                                                                 std::string_view name, std::string* error = nullptr);
     static std::string ModelTemplatePath(std::string_view id);
+    // Whether that file's bundle is open now (someone uses it: the game screen, a thumbnail load).
+    static bool IsOpen(std::string_view id, int32_t sourceType);
     // Closes a recorded bundle and forgets it; other paths are ignored.
     static void Unload(const std::string& path, bool unloadAll);
     static void Unload(std::string_view id, int32_t sourceType, bool unloadAll);

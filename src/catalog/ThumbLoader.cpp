@@ -57,8 +57,15 @@ void ThumbLoader::DownloadThumb(const std::shared_ptr<ThumbBean>& bean) {
 bool ThumbLoader::TextureFromBundle(const std::shared_ptr<ThumbBean>& bean, const TextureAction& action) {
     const bool shipped = bean->mSourceType == ThumbBean::TYPE_SOURCE_LOCAL;
     if (!shipped && !BundleUtils::isBundleDownloaded(bean->id, bean->mSourceType)) return false;
+    // A bundle open before this load belongs to someone else (the game screen colouring that model): closing it
+    // with its loaded objects would empty the model being coloured. It stays open, and the picture is copied
+    // out for a shipped model too, since that holder's own unload empties what the bundle loaded.
+    const bool held = BundleUtils::IsOpen(bean->id, bean->mSourceType);
     std::shared_ptr<Bundle> bundle = BundleUtils::GetBundle(bean->id, bean->mSourceType);
     if (!bundle) return false;
+    auto close = [&] {
+        if (!held) BundleUtils::Unload(bean->id, bean->mSourceType, true);
+    };
     std::shared_ptr<Texture2D> picture;
     std::string error;
     for (const char* name : {THUMB_NAME, THUMB_NAME_ALT}) {
@@ -68,21 +75,22 @@ bool ThumbLoader::TextureFromBundle(const std::shared_ptr<ThumbBean>& bean, cons
         Log::Warning("ThumbLoader", error);
     }
     if (!picture) {
-        BundleUtils::Unload(bean->id, bean->mSourceType, true);
+        close();
         return false;
     }
     // A downloaded model's picture is copied out (readable RGB) and the bundle's own let go.
-    std::shared_ptr<Texture2D> texture = shipped ? picture : MaterialUtil::CopyNonReadableTexture(picture, false, true);
+    const bool copy = !shipped || held;
+    std::shared_ptr<Texture2D> texture = copy ? MaterialUtil::CopyNonReadableTexture(picture, false, true) : picture;
     if (!texture) texture = picture;
     auto item = std::make_shared<TextureItem>(bean->id, texture, COMPRESS_TEXTURE);
     mThumbTextureManager->RetainTexture(item);
     const TextureFormat format = texture->Format();
     if (format == TextureFormat::ARGB32 || format == TextureFormat::RGB24)
-        AsyncTaskScheduler::RunRoutine(WhenPacked(item, picture, action));
+        AsyncTaskScheduler::RunRoutine(WhenPacked(item, held ? nullptr : picture, action));   // the holder's to keep
     else if (action)
         action(item);
-    if (shipped) MaterialUtil::DoReleaseTextureData(picture, true);
-    BundleUtils::Unload(bean->id, bean->mSourceType, true);
+    if (shipped && !held) MaterialUtil::DoReleaseTextureData(picture, true);
+    close();
     return true;
 }
 

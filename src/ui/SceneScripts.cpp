@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "ui/LinkImageText.h"
 #include "ui/SizeAdapters.h"
+#include "ui/LandscapePlacement.h"
 
 namespace kubrin {
 
@@ -148,6 +149,7 @@ void RegisterSceneScripts() {
     ComponentRegistry::Register<LinkImageText>("LinkImageText");
     ComponentRegistry::Register<TextSizeAdapter>("TextSizeAdapter");
     ComponentRegistry::Register<ImageSizeAdapter>("ImageSizeAdapter");
+    ComponentRegistry::Register<LandscapePlacement>("LandscapePlacement");
 }
 
 }  // namespace kubrin

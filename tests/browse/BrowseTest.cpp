@@ -265,6 +265,16 @@ TEST_F(BrowseTest, EachRecommendAnswerRebuildsTheRowsUnderTheHeader) {
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->mData->id, "2001.m");
     EXPECT_EQ(model->mStatEntrance, "1");
+    auto label = [](Node* row) { return row->GetComponent<ItemGroup>()->m_LabelText->GetComponent<Text>()->GetText(); };
+    EXPECT_EQ(label(firstRow), "Row0");
+
+    // The built-in group of shipped models is named through the sheets; a served group named so is not.
+    auto builtIn = modules(2);
+    builtIn[0]->id = "0";
+    builtIn[0]->name = builtIn[1]->name = "BEGINNER";
+    home->SetData(builtIn);
+    EXPECT_EQ(label(Find("Home/Rows")->GetChild(1)), "Start here");
+    EXPECT_EQ(label(Find("Home/Rows")->GetChild(2)), "BEGINNER");
 
     // The rows' names come from the server in the player's language, so a
     // new language asks again: the shipped module at once, the server's after.

@@ -13,6 +13,8 @@
 #include "catalog/BundleUtils.h"
 #include "catalog/ThumbDisplayer.h"
 #include "catalog/ThumbLoader.h"
+#include "engine/io/Bundle.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
 #include "engine/scene/Node.h"
@@ -135,6 +137,29 @@ TEST_F(ThumbnailTest, AShippedModelShowsItsBundlesThumbnailAndTheBundleCloses) {
     EXPECT_EQ(ThumbLoader::Instance().Textures().GetTexture("1001.cat", false), item);
     EXPECT_EQ(Get(Bean("1001.cat", ThumbBean::TYPE_SOURCE_LOCAL)), item) << "the held one, counted again";
     EXPECT_EQ(item->mRetainCount, 2);
+}
+
+// The game screen holds the bundle of the model it colours; a thumbnail of
+// that model asked for meanwhile (a list rebuilt beneath the game) must not
+// empty the model, nor keep a picture the game's own unload would empty.
+TEST_F(ThumbnailTest, AThumbnailFromABundleTheGameHoldsLeavesTheBundleAndItsModelAlone) {
+    std::shared_ptr<Bundle> held = BundleUtils::GetBundle("1001.cat", ThumbBean::TYPE_SOURCE_LOCAL);
+    ASSERT_NE(held, nullptr);
+    std::shared_ptr<Mesh> mesh;
+    for (const std::string& name : held->EntryNames())
+        if (name.ends_with(".glb")) mesh = held->LoadMesh(name);
+    ASSERT_NE(mesh, nullptr);
+    const size_t vertices = mesh->Vertices().size();
+    ASSERT_GT(vertices, 0u);
+
+    auto item = Get(Bean("1001.cat", ThumbBean::TYPE_SOURCE_LOCAL));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(mesh->Vertices().size(), vertices) << "the model being coloured keeps its mesh";
+    EXPECT_TRUE(BundleUtils::IsOpen("1001.cat", ThumbBean::TYPE_SOURCE_LOCAL));
+    EXPECT_EQ(BundleUtils::GetBundle("1001.cat", ThumbBean::TYPE_SOURCE_LOCAL), held);
+
+    BundleUtils::Unload("1001.cat", ThumbBean::TYPE_SOURCE_LOCAL, true);   // the game screen leaves
+    EXPECT_GT(item->mainTexture()->Width(), 1) << "the thumbnail is the loader's own copy";
 }
 
 TEST_F(ThumbnailTest, ADownloadedBundlePrefersThumbJpgThenThumbPngThenTheCache) {

@@ -13,6 +13,7 @@
 #include "player/GameData.h"
 #include "player/KeyDef.h"
 #include "ui/LayerDef.h"
+#include "ui/shell/CoinFlyView.h"
 #include "ui/shell/CoinsMenu.h"
 #include "ui/shell/RewardDialogs.h"
 #include "ui/shell/ShopMain.h"
@@ -111,6 +112,48 @@ TEST_F(RewardDialogTest, AGainWithDialogIsConfirmedOnceAndItsClaimClosesIt) {
     Settle();
     EXPECT_EQ(closed, 1);
     EXPECT_NE(Front(), "GetRewardDialog");
+}
+
+// Claimed coins fly from the dialog's coin row to the balance over every
+// layer, and each landing pulses the balance's icon, which ends as it was.
+TEST_F(RewardDialogTest, ClaimedCoinsFlyToTheBalanceAndPulseIt) {
+    Node* icon = scene.Find("/Main/Canvas/TitleBar/Column/coin_add/icon");
+    ASSERT_NE(icon, nullptr);
+    CoinFlyView::SetBalanceTarget(icon);
+    auto flights = [this] {
+        Node* root = scene.Find("/CoinFly", true);
+        CoinFlyView* view = root ? root->GetComponent<CoinFlyView>() : nullptr;
+        return view ? view->Flying() : 0;
+    };
+    auto claim = [&](int32_t kind) {
+        GetRewardDialog::Show(kind, "200", nullptr);
+        Settle();
+        Click("button_claim");
+    };
+
+    claim(REWARD_TYPE::HINT);
+    EXPECT_EQ(flights(), 0) << "hints are no coins";
+    Settle();
+    icon->Parent()->SetActive(false);   // no balance on screen
+    claim(REWARD_TYPE::COINS);
+    EXPECT_EQ(flights(), 0);
+    Settle();
+    icon->Parent()->SetActive(true);
+
+    claim(REWARD_TYPE::COINS);
+    ASSERT_EQ(flights(), CoinFlyView::COUNT);
+    const Vector3 scale = icon->LocalScale();
+    float largest = 0.0f;
+    for (int i = 0; i < 90 && flights() > 0; ++i) {
+        Frame(1.0f / 60.0f);
+        largest = std::max(largest, icon->LocalScale().x);
+    }
+    EXPECT_EQ(flights(), 0) << "every coin lands within the second and a half";
+    EXPECT_GT(largest, scale.x * 1.1f) << "a landing pulses the icon";
+    for (int i = 0; i < 20; ++i) Frame(1.0f / 60.0f);
+    EXPECT_EQ(icon->LocalScale().x, scale.x);
+    EXPECT_EQ(scene.Find("/CoinFly/Coin", true), nullptr) << "the coins are gone";
+    CoinFlyView::SetBalanceTarget(nullptr);
 }
 
 class DoubleRewardTest : public CoinsTest {

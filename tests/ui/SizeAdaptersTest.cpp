@@ -1,11 +1,14 @@
-// Text rectangles sized to whole grid cells; images keeping their sprite's aspect.
+// Text rectangles sized to whole grid cells; images keeping their sprite's aspect;
+// a placement for landscape windows.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/TextTestUtil.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/runtime/Engine.h"
@@ -14,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "ui/SceneUtil.h"
+#include "ui/LandscapePlacement.h"
 #include "ui/SizeAdapters.h"
 
 using namespace kubrin;
@@ -101,6 +105,42 @@ TEST_F(ImageSizeAdapterTest, AnInactiveNodeIsLeftAsResized) {
     node->SetActive(true);
     rect->SetSizeDelta({400, 40});
     EXPECT_FLOAT_EQ(rect->Size().y, 200.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A rectangle placed one way in portrait and another in landscape follows the
+// window's shape both ways, and keeps its size.
+TEST(LandscapePlacementTest, TheWindowsShapePicksThePlacementEachFrame) {
+    Engine engine;
+    Screen::SetSize(540, 960);
+    Node* panel = engine.GetScene().CreateNode("panel");
+    RectTransform& rect = RectTransform::Add(*panel);
+    UiRect portrait;
+    portrait.anchorMin = portrait.anchorMax = portrait.pivot = {0.5f, 0.0f};
+    portrait.anchoredPosition = {0, 24};
+    portrait.sizeDelta = {1080, 600};
+    rect.SetValues(portrait);
+    auto* placement = panel->AddComponent<LandscapePlacement>();
+    placement->anchorMin = placement->anchorMax = placement->pivot = {1.0f, 0.5f};
+    placement->anchoredPosition = {-48, 0};
+    auto placed = [&] {
+        const UiRect& v = rect.Values();
+        return std::vector<float>{v.anchorMin.x, v.anchorMin.y, v.pivot.x, v.pivot.y, v.anchoredPosition.x,
+                                  v.anchoredPosition.y, v.sizeDelta.x, v.sizeDelta.y};
+    };
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(placed(), (std::vector<float>{0.5f, 0, 0.5f, 0, 0, 24, 1080, 600}));
+    Screen::SetSize(1280, 720);
+    engine.Step(1.0f / 60.0f);
+    EXPECT_TRUE(placement->IsLandscape());
+    EXPECT_EQ(placed(), (std::vector<float>{1, 0.5f, 1, 0.5f, -48, 0, 1080, 600}));
+    Screen::SetSize(720, 1280);
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(placed(), (std::vector<float>{0.5f, 0, 0.5f, 0, 0, 24, 1080, 600}));
+    Screen::Reset();
 }
 
 }  // namespace

@@ -29,6 +29,13 @@ bool IsCjk(char32_t c) {
            (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
 }
 
+// Korean is written with spaces between words, and a line breaks at those
+// spaces, never inside a word (unless the word alone is wider than the line).
+bool IsHangul(char32_t c) {
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xA960 && c <= 0xA97F) ||
+           (c >= 0xAC00 && c <= 0xD7FF);
+}
+
 bool In(std::u32string_view set, char32_t c) { return set.find(c) != std::u32string_view::npos; }
 
 // Minimal line-breaking rules: these never start a line...
@@ -296,6 +303,7 @@ bool CanBreakAfter(const Item& a, const Item& b) {
     if (x == 0x00A0) return false;
     if (NoEnd(x) || NoStart(y)) return false;
     if (a.placeholder || b.placeholder) return true;
+    if (IsHangul(x) && IsHangul(y)) return false;
     if (IsCjk(x) || IsCjk(y)) return true;
     return x == U'-' && IsLetter(y);
 }

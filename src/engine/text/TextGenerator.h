@@ -25,7 +25,7 @@
 //
 // Wrapping. "\n" (and "\r\n") always breaks. With HorizontalWrapMode::Wrap a
 // line also breaks where the next character would pass the rectangle's width:
-// after spaces for words, between any two CJK characters (Han, kana, Hangul),
+// after spaces for words (Korean too), between any two Chinese or Japanese characters (Han, kana),
 // never before closing punctuation or after opening brackets; a word wider than
 // the line is broken between characters. Spaces at a break hang at the end of
 // the line. VerticalWrapMode::Truncate drops the lines after the first that do

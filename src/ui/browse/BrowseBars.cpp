@@ -16,6 +16,7 @@
 #include "ui/ResourceManager.h"
 #include "ui/SceneUtil.h"
 #include "ui/shell/LanguageDialog.h"
+#include "ui/shell/CoinFlyView.h"
 #include "ui/shell/Localization.h"
 #include "ui/shell/LocalizationUI.h"
 
@@ -180,6 +181,8 @@ void TitleBarMain::Awake() { sInstance = this; }
 
 void TitleBarMain::OnDestroy() {
     if (sInstance == this) sInstance = nullptr;
+    if (Node* coins = m_CoinAdd.Get(); coins != nullptr && CoinFlyView::BalanceTarget() == SceneUtil::FindChild(coins, "icon"))
+        CoinFlyView::SetBalanceTarget(nullptr);
     if (mObserving) DataController::Instance().Unregister(DataController::OBSERVER_COIN, this);
     mObserving = false;
 }
@@ -193,6 +196,8 @@ void TitleBarMain::Start() {
     mObserving = DataController::Instance().Register(DataController::OBSERVER_COIN, this);
     ShowCoins();
     RefreshSettingRedPoint();
+    // Coins claimed in a reward dialog fly to the balance's icon.
+    if (Node* coins = m_CoinAdd.Get()) CoinFlyView::SetBalanceTarget(SceneUtil::FindChild(coins, "icon"));
 }
 
 void TitleBarMain::ShowCoins() {

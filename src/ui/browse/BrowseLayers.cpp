@@ -76,7 +76,12 @@ void ItemGroup::SetData(std::shared_ptr<ResModuleData> module) {
     Node* container = m_GroupContainer ? m_GroupContainer.Get() : &GetNode();
     for (const auto& item : mData->childs)
         if (item) UIRecommendModel::Create(container, item);
-    if (m_LabelText) SceneUtil::SetText(m_LabelText.Get(), mData->name);
+    // The built-in group of shipped models (shown before, or without, the server's answer) is named in the
+    // player's language; the server names its own groups.
+    const std::string label = mData->id == "0" && mData->name == "BEGINNER"
+                                  ? Localization::Instance().GetText("recommend_group_beginner", "Start here")
+                                  : mData->name;
+    if (m_LabelText) SceneUtil::SetText(m_LabelText.Get(), label);
     Node& node = GetNode();
     if (node.Name().find('#') == std::string::npos) node.SetName(node.Name() + "#" + mData->name);
 }

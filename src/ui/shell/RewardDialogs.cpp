@@ -14,6 +14,7 @@
 #include "ui/LayerFields.h"
 #include "ui/SceneUtil.h"
 #include "ui/shell/AdManager.h"
+#include "ui/shell/CoinFlyView.h"
 #include "ui/shell/CoinsMenu.h"
 #include "ui/shell/ShopMain.h"
 
@@ -33,6 +34,12 @@ void ShowRewardRow(Node* coinRow, Node* hintRow, Node* content, int32_t kind, co
     row->SetActive(true);
     SceneUtil::SetText(SceneUtil::FindChild(row, "reward_value"), "x" + value);
     Relayout(content);
+}
+
+// The claimed coins fly from the dialog's coin row to the balance.
+void FlyClaimedCoins(Node* coinRow) {
+    if (coinRow != nullptr && coinRow->ActiveInHierarchy())
+        CoinFlyView::Play(coinRow->GetScene(), SceneUtil::FindChild(coinRow, "icon"));
 }
 
 // A dialog may only close itself while it is the front layer: Dismiss pops
@@ -76,6 +83,7 @@ void GetRewardDialog::OnClick(Node* clicked) {
     if (clicked == nullptr || clicked->Name() != "button_claim" || !IsFront(*this)) return;
     // Taken before the dismissal, so a second tap during the exit finds nothing to run.
     auto close = std::exchange(m_OnDialogClose, {});
+    FlyClaimedCoins(m_RewardCoin.Get());
     Dismiss();
     if (close) close();
 }
@@ -144,6 +152,7 @@ void GetDoubleRewardDialog::OnClick(Node* clicked) {
             mSettled = true;
             close = std::exchange(onDialogClose, {});
             onVideoFinish = {};
+            FlyClaimedCoins(m_RewardCoin.Get());
         }
         Dismiss();
         if (close) close();
@@ -181,6 +190,7 @@ void RegisterRewardScripts() {
     ComponentRegistry::Register<GetDoubleRewardDialog>("GetDoubleRewardDialog");
     ComponentRegistry::Register<CoinsMenu>("CoinsMenu");
     ComponentRegistry::Register<ShopMain>("ShopMain");
+    RegisterCoinFlyView();
     DataController::RewardDialogOpener() = [](int32_t value, std::string_view title) {
         GetRewardDialog* dialog = GetRewardDialog::Show(REWARD_TYPE::COINS, std::to_string(value), nullptr);
         if (dialog != nullptr && !title.empty()) dialog->SetTitle(std::string(title));

@@ -45,7 +45,7 @@ protected:
 
 }  // namespace
 
-TEST_F(TextGeneratorTest, WrapsLatinAtSpacesAndCjkAnywhere) {
+TEST_F(TextGeneratorTest, WrapsLatinAndKoreanAtSpacesAndChineseAndJapaneseAnywhere) {
     struct Case {
         std::string text;
         std::string fitsExactly;   // the width is this text's width plus half a unit
@@ -61,7 +61,9 @@ TEST_F(TextGeneratorTest, WrapsLatinAtSpacesAndCjkAnywhere) {
         {"設定。設定", "設定", {"設", "定。", "設定"}},
         {"「設定」設定", "「設", {"「設", "定」", "設定"}},
         {"설정 힌트 코인", "설정 힌트", {"설정 힌트", "코인"}},
-        {"설정힌트코인", "설정힌트", {"설정힌트", "코인"}},
+        {"설정힌트코인", "설정힌트", {"설정힌트", "코인"}},   // a word wider than the line
+        {"다시 시도해 주세요", "다시 시도해 주", {"다시 시도해", "주세요"}},   // Korean words stay whole
+        {"힌트設定", "힌트設", {"힌트設", "定"}},
         {"Coins設定", "Coins設", {"Coins設", "定"}},
         {"Olá, ação", "ação", {"Olá,", "ação"}},
     };
