@@ -2,8 +2,9 @@
 # Load benchmark of the content server on loopback, side by side with nginx
 # serving the very same answer bytes as a static file; both get one worker
 # per core, wrk keeps 64 connections open. Prints requests per second and
-# p99 latency of each and the ratio, then favourite toggles per second on
-# SQLite and on PostgreSQL (a throwaway cluster). Leaves nothing running.
+# p99 latency of each and the ratio, the module once more with a Japanese
+# phead, then favourite toggles per second on SQLite and on PostgreSQL (a
+# throwaway cluster). Leaves nothing running.
 #
 #   bench/server_load.sh [BUILD_DIR]      (./kubrin bench runs it)
 #   KUBRIN_BENCH_SECONDS=10               length of each wrk run
@@ -54,15 +55,18 @@ stop_server() {
 # sign.py: signed targets as the game sends them, and the answer bytes.
 cat >"$TMP/sign.py" <<'PY'
 import base64, hashlib, json, socket, sys
-def signed(path, args, player):
-    phead = json.dumps({"deviceid": player, "requesttime": "2027-01-04 12:00:00"}, separators=(",", ":"))
+def signed(path, args, player, lang=None):
+    head = {"deviceid": player, "requesttime": "2027-01-04 12:00:00"}
+    if lang: head["lang"] = lang
+    phead = json.dumps(head, separators=(",", ":"))
     query = "".join(f"{k}={v}&" for k, v in args) + "phead=" + base64.b64encode(phead.encode()).decode()
     sig = hashlib.md5(f"get\n{path}\n{query}\n".lower().encode()).hexdigest()
     return f"{path}?{query}", sig
 mode = sys.argv[1]
 if mode == "module":
     port, out = int(sys.argv[2]), sys.argv[3]
-    target, sig = signed("/plinthavo/rest/store/module/103969", [("pageId", "0")], "0123456789abcdef0123456789abcdef")
+    lang = sys.argv[4] if len(sys.argv) > 4 else None
+    target, sig = signed("/plinthavo/rest/store/module/103969", [("pageId", "0")], "0123456789abcdef0123456789abcdef", lang)
     s = socket.create_connection(("127.0.0.1", port))
     s.sendall(f"GET {target} HTTP/1.1\r\nHost: x\r\nX-Signature: {sig}\r\nConnection: close\r\n\r\n".encode())
     data = b""
@@ -130,6 +134,10 @@ read -r NGINX_RPS NGINX_P99 < <(run_wrk "http://127.0.0.1:$NGINX_PORT/module" 64
 kill "$(cat "$TMP/nginx.pid")"
 RATIO=$(awk -v a="$OURS_RPS" -v b="$NGINX_RPS" 'BEGIN { if (b > 0) printf "%.0f", 100 * a / b; else print "?" }')
 say "module requests/s: kubrin-server $OURS_RPS (p99 $OURS_P99), nginx $NGINX_RPS (p99 $NGINX_P99): $RATIO % of nginx (target 50 %)"
+# The same module asked for in Japanese: the names differ, the work must not.
+mapfile -t SIGNED_JA < <(python3 "$TMP/sign.py" module "$PORT" "$TMP/module-ja.json" ja)
+read -r JA_RPS JA_P99 < <(run_wrk "http://127.0.0.1:$PORT${SIGNED_JA[0]}" 64 -H "X-Signature: ${SIGNED_JA[1]}")
+say "module requests/s in Japanese: kubrin-server $JA_RPS (p99 $JA_P99)"
 
 python3 "$TMP/sign.py" toggles "$CONTENT/catalog.json" >"$TMP/toggles.lua"
 read -r SQLITE_RPS SQLITE_P99 < <(run_wrk "http://127.0.0.1:$PORT/" 16 -s "$TMP/toggles.lua")

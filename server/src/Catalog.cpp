@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace kubrin::server {
@@ -63,6 +64,17 @@ bool IsServedPath(const std::string& path, const std::string& folder) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
                c == '_' || c == '-';
     });
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Names are chosen by exact match on their codes, so the catalog writes
+// each code in its one spelling ("pt-BR", never "pt_br").
+bool IsLanguageCode(const std::string& code) {
+    std::string language, region;
+    return SplitLanguageCode(code, language, region) && code == (region.empty() ? language : language + "-" + region);
 }
 
 }  // namespace
@@ -140,6 +152,18 @@ std::shared_ptr<const Catalog> Catalog::Load(const fs::path& contentDir, std::st
             const std::string where = "module " + module.id;
             if (!IsDigits(module.id)) throw LoadError{where + ": \"moduleId\" must be digits"};
             module.name = String(entry, "moduleName", where);
+            if (const auto names = entry.find("moduleNames"); names != entry.end()) {
+                if (!names->is_object())
+                    throw LoadError{where + ": \"moduleNames\" must be an object of language code to name"};
+                for (const auto& [code, name] : names->items()) {
+                    if (!IsLanguageCode(code))
+                        throw LoadError{where + ": \"moduleNames\" key \"" + code +
+                                        "\" is not a language code like \"ja\" or \"pt-BR\""};
+                    if (!name.is_string() || name.get_ref<const std::string&>().empty())
+                        throw LoadError{where + ": \"moduleNames\" \"" + code + "\" must be a non-empty string"};
+                    module.names[code] = name.get<std::string>();
+                }
+            }
             if (entry.contains("banner")) {
                 module.bannerPath = String(entry, "banner", where);
                 addFile(module.bannerPath, "banners", where);
@@ -234,6 +258,30 @@ std::vector<std::string> Catalog::RequestableModuleIds() const {
     for (const auto& [alias, target] : mAliases) ids.push_back(alias);
     std::sort(ids.begin(), ids.end());
     return ids;
+}
+
+bool SplitLanguageCode(std::string_view code, std::string& language, std::string& region) {
+    const size_t sep = code.find_first_of("-_");
+    const std::string_view first = code.substr(0, sep);
+    if (first.size() < 2 || first.size() > 3 || !std::all_of(first.begin(), first.end(), IsAsciiLetter)) return false;
+    language.clear();
+    for (char c : first) language += Lower(c);
+    region.clear();
+    if (sep == std::string_view::npos) return true;
+    // A script or a numeric region ("zh-Hant", "es-419") stays as written.
+    const std::string_view second = code.substr(sep + 1);
+    if (second.size() < 2 || second.size() > 8 ||
+        !std::all_of(second.begin(), second.end(), [](char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9'); }))
+        return false;
+    for (char c : second) region += second.size() == 2 ? Upper(c) : c;
+    return true;
+}
+
+std::vector<std::string> Catalog::NameLanguages() const {
+    std::set<std::string> codes;
+    for (const auto& [id, module] : mModules)
+        for (const auto& [code, name] : module.names) codes.insert(code);
+    return {codes.begin(), codes.end()};
 }
 
 const StaticFile* Catalog::FindFile(const std::string& urlPath) const {

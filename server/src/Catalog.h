@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,7 +29,8 @@ struct CatalogModel {
 
 struct CatalogModule {
     std::string id;
-    std::string name;
+    std::string name;          // English, and for any language without its own
+    std::map<std::string, std::string> names;   // by language code: "ja", "pt-BR"
     std::string bannerPath;    // empty when the module has no banner
     std::vector<std::string> childIds;
     std::vector<std::string> contentIds;
@@ -39,6 +41,10 @@ struct StaticFile {
     std::string contentType;
     std::string etag;          // quoted, from the MD5 of the bytes
 };
+
+// "pt-BR", "pt_br" or "PT" into "pt" and "BR" ("" without a region); false
+// for text that is no language code.
+bool SplitLanguageCode(std::string_view code, std::string& language, std::string& region);
 
 class Catalog {
 public:
@@ -60,6 +66,8 @@ public:
     // Every module id a request may name: the modules and the aliases.
     std::vector<std::string> RequestableModuleIds() const;
     size_t ModuleCount() const { return mModules.size(); }
+    // Every language code some module has a name in, sorted.
+    std::vector<std::string> NameLanguages() const;
 
 private:
     std::unordered_map<std::string, CatalogModel> mModels;

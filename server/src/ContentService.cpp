@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <unordered_set>
@@ -111,6 +112,15 @@ bool ParseRange(std::string_view header, size_t size, size_t& first, size_t& las
     return true;
 }
 
+// A module's name in a language, else in the language without its region
+// ("pt" for "pt-BR"), else its English one.
+const std::string& NameIn(const CatalogModule& module, const std::string& code) {
+    if (code.empty()) return module.name;
+    if (const auto it = module.names.find(code); it != module.names.end()) return it->second;
+    if (const auto it = module.names.find(code.substr(0, code.find('-'))); it != module.names.end()) return it->second;
+    return module.name;
+}
+
 }  // namespace
 
 ContentService::ContentService(std::shared_ptr<const Catalog> catalog, std::shared_ptr<FavouriteStore> store,
@@ -206,8 +216,13 @@ void ContentService::Prepare() {
         addItem(t, model);
         mItemEntries[model.mapid] = std::move(t);
     }
-    auto moduleObject = [&](Template& t, const CatalogModule& m, const std::string& id, bool withChildren) {
-        t.back().first += "{\"moduleId\":" + Quoted(id) + ",\"moduleName\":" + Quoted(m.name) + ",\"contents\":[";
+    mLanguages = {""};
+    for (auto& code : mCatalog->NameLanguages()) mLanguages.push_back(std::move(code));
+    for (size_t i = 0; i < mLanguages.size(); ++i) mLanguageIndex[mLanguages[i]] = i;
+    auto moduleObject = [&](Template& t, const CatalogModule& m, const std::string& id, bool withChildren,
+                            const std::string& language) {
+        t.back().first += "{\"moduleId\":" + Quoted(id) + ",\"moduleName\":" + Quoted(NameIn(m, language)) +
+                          ",\"contents\":[";
         bool first = true;
         for (const auto& modelId : m.contentIds) {
             const CatalogModel* model = mCatalog->FindModel(modelId);
@@ -223,7 +238,7 @@ void ContentService::Prepare() {
             for (const auto& childId : m.childIds) {
                 const CatalogModule* child = mCatalog->FindModule(childId);
                 if (!child) continue;
-                json info = {{"moduleId", childId}, {"moduleName", child->name}};
+                json info = {{"moduleId", childId}, {"moduleName", NameIn(*child, language)}};
                 info["bannerInfo"] = {{"banner", child->bannerPath.empty() ? "" : base + "/" + child->bannerPath}};
                 children.push_back(std::move(info));
             }
@@ -235,17 +250,39 @@ void ContentService::Prepare() {
     // since the game looks it up under that id; then every child module.
     for (const auto& id : mCatalog->RequestableModuleIds()) {
         const CatalogModule& module = *mCatalog->FindModule(id);
-        Template t{{std::string(kEnvelopeHead) + "{" + Quoted(id) + ":", ""}};
-        moduleObject(t, module, id, true);
-        for (const auto& childId : module.childIds) {
-            const CatalogModule* child = mCatalog->FindModule(childId);
-            if (!child || childId == id) continue;
-            t.back().first += "," + Quoted(childId) + ":";
-            moduleObject(t, *child, childId, false);
+        auto& answers = mModuleAnswers[id];
+        for (const auto& language : mLanguages) {
+            Template t{{std::string(kEnvelopeHead) + "{" + Quoted(id) + ":", ""}};
+            moduleObject(t, module, id, true, language);
+            for (const auto& childId : module.childIds) {
+                const CatalogModule* child = mCatalog->FindModule(childId);
+                if (!child || childId == id) continue;
+                t.back().first += "," + Quoted(childId) + ":";
+                moduleObject(t, *child, childId, false, language);
+            }
+            t.back().first += "}}";
+            answers.push_back(std::move(t));
         }
-        t.back().first += "}}";
-        mModuleAnswers[id] = std::move(t);
     }
+}
+
+size_t ContentService::LanguageOf(const CheckedRequest& request) const {
+    if (mLanguages.size() == 1) return 0;
+    std::string language, region;
+    if (!SplitLanguageCode(request.language, language, region)) return 0;
+    auto find = [&](const std::string& code) {
+        const auto it = mLanguageIndex.find(code);
+        return it == mLanguageIndex.end() ? std::optional<size_t>() : it->second;
+    };
+    // A phone sends its language and country apart ("pt" and "BR"); the
+    // country then stands for the code's region.
+    std::string none, country;
+    if (region.empty() && SplitLanguageCode(language + "-" + request.country, none, country) && country.size() == 2)
+        region = country;
+    if (!region.empty())
+        if (const auto exact = find(language + "-" + region)) return *exact;
+    if (const auto general = find(language)) return *general;
+    return 0;
 }
 
 HttpAnswer ContentService::Module(const CheckedRequest& request, const std::string& moduleId) const {
@@ -253,12 +290,13 @@ HttpAnswer ContentService::Module(const CheckedRequest& request, const std::stri
         return Refused(400, "INVALID_PARAM", "pageId must be digits");
     const auto answer = mModuleAnswers.find(moduleId);
     if (answer == mModuleAnswers.end()) return Refused(404, "FAIL", "no module " + moduleId);
+    const Template& answerInLanguage = answer->second[LanguageOf(request)];
     std::vector<std::string> mine;
     const auto view = ReadView(*mStore, request.player, mine);
     if (!view) return Refused(500, "FAIL", "favourites cannot be read");
     HttpAnswer out;
     out.contentType = "application/json";
-    Render(answer->second, *view, out.body);
+    Render(answerInLanguage, *view, out.body);
     return out;
 }
 

@@ -50,8 +50,15 @@ private:
     // mapid (none for the last piece).
     using Template = std::vector<std::pair<std::string, std::string>>;
     void Prepare();
+    // The answers' language for a request: an index into mLanguages.
+    size_t LanguageOf(const CheckedRequest& request) const;
 
-    std::unordered_map<std::string, Template> mModuleAnswers;   // by the id asked for, aliases included
+    // Module answers come in every language the catalog names its modules
+    // in; the first, "", is English (each module's "moduleName").
+    std::vector<std::string> mLanguages;
+    std::unordered_map<std::string, size_t> mLanguageIndex;
+    // By the id asked for (aliases included), then by language.
+    std::unordered_map<std::string, std::vector<Template>> mModuleAnswers;
     std::unordered_map<std::string, Template> mItemEntries;     // by mapid
     std::shared_ptr<const Catalog> mCatalog;
     std::shared_ptr<FavouriteStore> mStore;

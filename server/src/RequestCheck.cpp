@@ -92,6 +92,12 @@ CheckResult CheckResourceRequest(std::string_view method, std::string_view targe
         !std::all_of(player.begin(), player.end(), IsPlayerChar))
         return Refuse(400, "INVALID_PARAM", "phead deviceid is not an install id");
     request.player = player;
+    auto text = [&](const char* key) {
+        const auto it = json.find(key);
+        return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    request.language = text("lang");
+    request.country = text("country");
     CheckResult result;
     result.request = std::move(request);
     return result;

@@ -45,6 +45,10 @@ struct CheckedRequest {
     std::string query;                // everything after the first "?"
     std::vector<QueryArg> args;       // in order, "phead" included
     std::string player;               // the install id from "phead"
+    // The phead's "lang" and "country" as sent ("" when absent or not
+    // text); they only choose the answer's language, so nothing refuses them.
+    std::string language;
+    std::string country;
     const std::string* Arg(std::string_view key) const;
 };
 

@@ -74,6 +74,8 @@ void ResCenter::RequestWithRetry(const std::string& moduleId, SummaryAction onSu
 
 void ResCenter::RequestRecommend(ModulesAction action, std::function<void()> retryClick,
                                  std::function<void()> cancel) {
+    // The header again, as for discover: its language may have changed since.
+    mService.SetPhead(AppUtils::GetPhead());
     RequestWithRetry(mConfig.moduleRecommend, [this, action](ResSummary summary) {
         mRecommendData = std::move(summary);
         LoadThumbs(mRecommendData);

@@ -393,14 +393,17 @@ void VoxelGameMain::OnVoxelGameCompleted() {
     ShowChild("HappyTime", false);
 }
 
-// A short celebration: the model's name on a banner, and the burst the
+// A short celebration: the model's name on a banner (in the player's language), and the burst the
 // effect template animates.
 void VoxelGameMain::ShowCompleteEffect(bool show) {
     Node* effect = m_CompleteEffect.Get();
     if (effect == nullptr) return;
     if (show) {
-        std::string title = mIdStr.substr(mIdStr.find('.') == std::string::npos ? 0 : mIdStr.find('.') + 1);
-        if (!title.empty()) title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+        // "2001.fox": the sheets name "fox" in the player's language; a model they do not know shows "Fox".
+        const std::string name = mIdStr.substr(mIdStr.find('.') == std::string::npos ? 0 : mIdStr.find('.') + 1);
+        std::string fallback = name;
+        if (!fallback.empty()) fallback[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(fallback[0])));
+        const std::string title = Localization::Instance().GetText(LOCALIZATION_MODEL_NAME_PREFIX + name, fallback);
         const std::string pattern = Localization::Instance().GetText("game_complete_title", "Well done!");
         SceneUtil::SetText(effect->FindDescendant("title"), pattern);
         SceneUtil::SetText(effect->FindDescendant("name"), title);

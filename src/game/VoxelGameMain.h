@@ -45,6 +45,8 @@ public:
     static constexpr int32_t MODE_CONTINUE = 1;
     static constexpr int32_t MODE_ANIMATION = 2;
     static constexpr int32_t MODE_REPLAY = 3;
+    // The sheets' key of a model's name: this + the id after its number ("fox" of "2001.fox").
+    static constexpr const char* LOCALIZATION_MODEL_NAME_PREFIX = "model_name_";
     static constexpr const char* ENSURE_BUTTON_COMPLETED = "ensure_complete";
     static constexpr const char* ENSURE_BUTTON_PLAYBACK = "ensure_playback";
     static constexpr const char* LAYER_NAME = "VoxelGame";

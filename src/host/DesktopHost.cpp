@@ -260,7 +260,9 @@ std::string DesktopHost::GetAndroidId() {
 std::string DesktopHost::GetPhead() {
     json phead = {
         {"deviceid", GetAndroidId()},
-        {"lang", mLanguage},
+        // The server answers in this language (the catalog's names), so it is
+        // the one the player reads, once the game has said which.
+        {"lang", mInterfaceLanguage.empty() ? mLanguage : mInterfaceLanguage},
         {"country", mCountry},
         {"versionname", VersionName()},
         {"versioncode", VersionCode()},
@@ -272,6 +274,7 @@ std::string DesktopHost::GetPhead() {
 
 void DesktopHost::SetLocalizationLanguage(std::string_view language) {
     Log::Info(kLabel, "interface language " + std::string(language));
+    mInterfaceLanguage = std::string(language);
 }
 
 bool DesktopHost::IsMarketExist() { return !mStorePageUrl.empty() && !mOpenCommand.empty(); }

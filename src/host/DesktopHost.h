@@ -152,6 +152,8 @@ private:
     std::vector<std::string> mOpenCommand;
     std::string mLanguage;
     std::string mCountry;
+    std::string mInterfaceLanguage;   // the game's own choice ("pt-BR"); "" until it says
+
     std::string mStorePageUrl;
 
     // Run-time state

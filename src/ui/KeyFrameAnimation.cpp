@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -72,7 +73,14 @@ void UIAnimationInitState::Init(float rotate_px, float rotate_py, float scale_px
     if (auto* rect = RectTransform::Of(node)) {
         mRectSize[0] = rect->Size().x;
         mRectSize[1] = rect->Size().y;
+        const Vector2 anchored = rect->AnchoredPosition();
+        if (layoutDirty && placed && std::fabs(anchored.x - placedAnchored.x) < 1e-3f &&
+            std::fabs(anchored.y - placedAnchored.y) < 1e-3f) {
+            x0 -= dx;
+            y0 -= dy;
+        }
     }
+    if (!layoutDirty) placed = false;
     if (layoutDirty) return;
     sx0 = node.LocalScale().x;
     sy0 = node.LocalScale().y;
@@ -328,12 +336,19 @@ bool KeyFrameAnimation::Animate(float dt) {
         if (state->offsetScale) offsetFor(sx, sy);
     }
     node->SetLocalPosition({x, y, 0.0f});
+    state->dx = x - state->x0;
+    state->dy = y - state->y0;
+    if (auto* rect = RectTransform::Of(*node)) {
+        state->placedAnchored = rect->AnchoredPosition();
+        state->placed = true;
+    }
     if (alphaFrame) alphaTarget.Apply(state->a0 * alphaFrame->Interpolate(frameTime)[0]);
     for (auto& child : children) child->Animate(dt);
     NotifyStep();
     if (endTime > 0 && frameTime > static_cast<float>(endTime)) {
         state->animating = false;
         state->dirty = !restore_on_end;
+        if (!restore_on_end) state->placed = false;   // where it ended is the next animation's base
         NotifyEnd();
         if (nextAnimation) {
             // This runs inside the frame step: a malformed follow-up file ends

@@ -38,6 +38,12 @@ public:
     bool animating = false;
     bool isClickAnimation = false;
     bool dirty = false;
+    // The translation last applied on top of (x0, y0), and the anchored position it left: a resize that keeps
+    // the node where the animation put it (its anchored position unchanged) keeps the base, while a layout
+    // that placed it afresh gives the new base.
+    float dx = 0.0f, dy = 0.0f;
+    bool placed = false;
+    Vector2 placedAnchored{0.0f, 0.0f};
 
     // NaN centre fractions mean "the pivot"; layoutDirty re-reads the position only.
     void Init(float rotate_px, float rotate_py, float scale_px, float scale_py, bool layoutDirty);

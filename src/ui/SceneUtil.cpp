@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "engine/render/MaterialUtil.h"
 #include "engine/render/Backdrop.h"
@@ -377,6 +378,22 @@ void SceneUtil::ChangeColor(Node* transform, const Color& color) {
             r->SetSharedMaterials(std::move(own));
         }
     });
+}
+
+Node* SceneUtil::KeptOverlay(Scene& scene, std::string_view name, const std::string& templatePath,
+                             std::string_view label) {
+    if (Node* root = scene.Find("/" + std::string(name), true)) return root;
+    Node* root = nullptr;
+    try {
+        root = NodeTemplate::Load(templatePath)->Instantiate(scene);
+    } catch (const std::exception& e) {
+        Log::Warning(std::string(label), "no " + templatePath + ": " + e.what());
+        return nullptr;
+    }
+    if (root == nullptr) return nullptr;
+    root->SetName(std::string(name));
+    scene.DontDestroyOnLoad(*root);
+    return root;
 }
 
 }  // namespace kubrin

@@ -129,6 +129,10 @@ public:
     static void DestroyChildrenByTag(Node* node, std::string_view tag);
     static void ResetTransformOnAttachToCanvas(Node* node, bool fillParent);
     static Node* AttachDialog(const NodeTemplate& dialogTemplate, Node* canvas);
+    // The scene root `name`, made from `templatePath` on first use and kept across scene changes (the app's
+    // overlays: toasts, flying coins); null, with a warning naming `label`, when the template does not load.
+    static Node* KeptOverlay(Scene& scene, std::string_view name, const std::string& templatePath,
+                             std::string_view label);
     static void RemoveEditorOnlyObjects(Node*) {}
 
     // 2 ^ lerp(log2(screen.x / design.x), log2(screen.y / design.y), match), match in [0, 1].

@@ -275,6 +275,12 @@ TEST_F(BrowseTest, EachRecommendAnswerRebuildsTheRowsUnderTheHeader) {
     home->SetData(builtIn);
     EXPECT_EQ(label(Find("Home/Rows")->GetChild(1)), "Start here");
     EXPECT_EQ(label(Find("Home/Rows")->GetChild(2)), "BEGINNER");
+
+    // The rows' names come from the server in the player's language, so a
+    // new language asks again: the shipped module at once, the server's after.
+    Notification::Publisher::Instance().Publish(Notification::EventKeyDef::LOCALIZATION);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Header", "Hot"}));
+    EXPECT_EQ(Find("Home/Rows")->GetChild(1)->Name(), "ItemGroup#BEGINNER");
 }
 
 TEST_F(BrowseTest, MyWorkSplitsTheUnlockedModelsByTheirRecords) {

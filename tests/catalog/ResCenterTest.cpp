@@ -98,6 +98,43 @@ TEST_F(ResCenterTest, DiscoverCategoriesAndTheUpdateModule) {
     EXPECT_EQ(ResItem::sItemDic.at((*update)->childs[0]->id), (*update)->childs[0]) << "items are shared";
 }
 
+// The rows' and categories' names come in the language the host's header
+// names, read again for each request (the player may have changed it).
+TEST_F(ResCenterTest, ModuleNamesComeInTheHeadersLanguageOfEachRequest) {
+    StartServer();
+    ResCenter* center = ResCenter::Instance();
+    auto rows = [&] {
+        std::vector<Modules> deliveries;
+        center->GetRecommendData([&](const Modules& modules) { deliveries.push_back(modules); }, nullptr, nullptr);
+        EXPECT_TRUE(FramesUntil([&] { return deliveries.size() == 2; }));
+        std::vector<std::string> names;
+        if (deliveries.size() == 2)
+            for (const auto& row : deliveries[1]) names.push_back(row->name);
+        return names;
+    };
+    auto categories = [&] {
+        std::optional<std::vector<std::shared_ptr<ResModuleInfo>>> infos;
+        center->GetDiscoverData([&](const auto& got) { infos = got; }, nullptr, nullptr);
+        EXPECT_TRUE(Until(infos));
+        std::vector<std::string> names;
+        for (const auto& info : infos.value_or(std::vector<std::shared_ptr<ResModuleInfo>>{})) names.push_back(info->name);
+        return names;
+    };
+    const std::string device = R"("deviceid":"0123456789abcdef0123456789abcdef")";
+    host.phead = "{" + device + R"(,"lang":"ja"})";
+    EXPECT_EQ(rows(), (std::vector<std::string>{"人気", "新着", "ピックアップ", "無料"}));
+    host.phead = "{" + device + R"(,"lang":"pt","country":"BR"})";
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Em alta", "Novidades", "Nossa seleção", "Grátis"}));
+    const auto portuguese = categories();
+    ASSERT_EQ(portuguese.size(), 7u);
+    EXPECT_EQ(portuguese[0], "Animais");
+    EXPECT_EQ(center->GetModuleByCategoryID("103970")->name, "Animais") << "the category screen's title";
+    host.phead = "{" + device + R"(,"lang":"ko"})";
+    EXPECT_EQ(categories()[0], "동물");
+    host.phead = "{" + device + "}";
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Hot", "New", "Picks", "Free"}));
+}
+
 TEST_F(ResCenterTest, FavouritesOnOffAndTheList) {
     StartServer();
     ResCenter* center = ResCenter::Instance();

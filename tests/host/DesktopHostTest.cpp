@@ -413,6 +413,13 @@ TEST_F(DesktopHostTest, PheadHoldsTheDeviceFacts) {
     EXPECT_FLOAT_EQ(phead.at("density").get<float>(), 2.0f);
     EXPECT_FLOAT_EQ(host.GetScreenDensity(), 2.0f);
     EXPECT_EQ(host.VersionName(), KUBRIN_VERSION_NAME);
+
+    // Once the game names its language, requests carry that one; the
+    // device's language stays what it was.
+    host.SetLocalizationLanguage("ja");
+    EXPECT_EQ(nlohmann::json::parse(host.GetPhead()).at("lang"), "ja");
+    EXPECT_EQ(nlohmann::json::parse(host.GetPhead()).at("country"), "BR");
+    EXPECT_EQ(host.GetLang(), "pt");
     Screen::Reset();
 }
 

@@ -40,7 +40,8 @@ json SmallCatalog() {
       ],
       "modules": [
         {"moduleId": "10", "moduleName": "Discover", "childmodules": ["11"]},
-        {"moduleId": "11", "moduleName": "Shapes", "banner": "banners/11.svg", "contents": ["2001.box", "2002.bar"]}
+        {"moduleId": "11", "moduleName": "Shapes", "moduleNames": {"ja": "かたち", "pt-BR": "Formas"},
+         "banner": "banners/11.svg", "contents": ["2001.box", "2002.bar"]}
       ],
       "aliases": {"20": "10"}
     })");
@@ -70,6 +71,11 @@ TEST(CatalogSource, RefusesFaultsNamingTheEntry) {
         {"an alias to nothing", [](json& j) { j["aliases"]["21"] = "99"; }, "alias 21"},
         {"an alias hiding a module", [](json& j) { j["aliases"]["11"] = "10"; }, "alias 11"},
         {"another version", [](json& j) { j["version"] = 2; }, "\"version\" must be 1"},
+        {"names as a list", [](json& j) { j["modules"][1]["moduleNames"] = json::array({"Formas"}); }, "module 11: \"moduleNames\" is not an object"},
+        {"a name that is a number", [](json& j) { j["modules"][1]["moduleNames"]["ko"] = 3; }, "module 11: \"moduleNames\" \"ko\" is not a non-empty text"},
+        {"an empty name", [](json& j) { j["modules"][1]["moduleNames"]["ja"] = ""; }, "\"ja\" is not a non-empty text"},
+        {"a name under no language", [](json& j) { j["modules"][1]["moduleNames"]["Japanese"] = "x"; }, "key \"Japanese\" is not a language code"},
+        {"a code in another spelling", [](json& j) { j["modules"][1]["moduleNames"]["pt_br"] = "x"; }, "key \"pt_br\" is not a language code"},
     };
     CatalogSource ok;
     std::string error;
@@ -149,6 +155,8 @@ TEST(CatalogPacker, WritesTheServedFolderFromTheSource) {
         EXPECT_EQ(preview, std::string(thumb->begin(), thumb->end())) << m["id"];
     }
     EXPECT_EQ(served["modules"][1]["banner"], "banners/11.png");
+    EXPECT_EQ(served["modules"][1]["moduleNames"], json({{"ja", "かたち"}, {"pt-BR", "Formas"}}));
+    EXPECT_FALSE(served["modules"][0].contains("moduleNames"));
     EXPECT_FALSE(served["modules"][0].contains("contents"));
     EXPECT_EQ(served["aliases"], json({{"20", "10"}}));
 }
@@ -292,6 +300,13 @@ TEST(ServedCatalog, KeepsTheCatalogsRules) {
         EXPECT_GE(cat["contents"].size(), 3u) << id;
     }
     EXPECT_FALSE(modules["104385"]["contents"].empty());
+    // Every name the game shows (the home screen's groups, the categories)
+    // is there in each of its languages.
+    for (const char* parent : {"103969", "103967"})
+        for (const json& id : modules[parent]["childmodules"])
+            for (const char* code : {"ja", "ko", "pt-BR"})
+                EXPECT_TRUE(modules[id.get<std::string>()].value("moduleNames", json::object()).contains(code))
+                    << "module " << id << " has no name in " << code;
 }
 
 }  // namespace

@@ -40,8 +40,16 @@ protected:
 
     HttpAnswer Call(const std::string& path, const std::vector<std::pair<std::string, std::string>>& args,
                     const std::string& player = kPlayer) {
-        const auto s = Signed(path, args, Phead(player));
+        return CallWith(path, args, Phead(player));
+    }
+    HttpAnswer CallWith(const std::string& path, const std::vector<std::pair<std::string, std::string>>& args,
+                        const std::string& pheadJson) {
+        const auto s = Signed(path, args, pheadJson);
         return mService->Handle({"GET", s.target, s.signature, "", "", ""});
+    }
+    HttpAnswer ModuleIn(const std::string& id, const std::string& langJson, const std::string& countryJson = "") {
+        return CallWith("/plinthavo/rest/store/module/" + id, {{"pageId", "0"}},
+                        test::PheadIn(kPlayer, langJson, countryJson));
     }
     HttpAnswer Plain(const std::string& target, const std::string& range = "", const std::string& etag = "",
                      const std::string& method = "GET") {
@@ -74,6 +82,10 @@ TEST_F(ContentServiceTest, AnswersMatchTheGoldenFiles) {
     cases[1].file = "module_103967.json";
     cases[2].file = "module_104385.json";
     cases[3].file = "module_104057_alias.json";
+    // The same modules in the languages the fixture names them in.
+    cases.push_back({"module_103969_ja.json", ModuleIn("103969", "\"ja\"")});
+    cases.push_back({"module_103967_ko.json", ModuleIn("103967", "\"ko\"")});
+    cases.push_back({"module_103967_pt-BR.json", ModuleIn("103967", "\"pt\"", "\"BR\"")});
     cases.push_back({"collection_list.json", Call("/plinthavo/rest/account/collection/list", {})});
     cases.push_back({"collection_add.json", Call("/plinthavo/rest/account/collection", {{"type", "1"}, {"mapid", "5007"}})});
     cases.push_back({"collection_remove.json",
@@ -198,6 +210,94 @@ TEST_F(ContentServiceTest, ModuleAnswersReadAsTheGameReadsThem) {
     ASSERT_EQ(update.size(), 1u);
     EXPECT_EQ(update[0].id, "104393");
     EXPECT_EQ(update[0].items.size(), 1u);
+}
+
+// Which names a phead's language gets: the exact code (the phone's language
+// and country together when the language has no region), then the language
+// alone, else English, each module falling back on its own. The fixture has
+// "pt-BR" names and one "pt" name. Names are read where the game reads
+// them: the child module infos and the child modules' objects.
+TEST_F(ContentServiceTest, ModuleNamesFollowThePheadsLanguage) {
+    struct Case {
+        const char* what;
+        std::string lang, country;   // JSON text; "" leaves the member out
+        std::vector<std::string> recommend, discover;   // Hot, Free; Food, Buildings
+    };
+    const std::vector<Case> cases = {
+        {"Japanese", "\"ja\"", "", {"人気", "無料"}, {"フード", "建物"}},
+        {"Korean, with its country", "\"ko\"", "\"KR\"", {"인기", "Free"}, {"음식", "건물"}},
+        {"Brazilian Portuguese as one code", "\"pt-BR\"", "", {"Em alta", "Free"}, {"Comidas", "Prédios"}},
+        {"as a phone sends it", "\"pt\"", "\"BR\"", {"Em alta", "Free"}, {"Comidas", "Prédios"}},
+        {"in other spellings", "\"PT_br\"", "\"JP\"", {"Em alta", "Free"}, {"Comidas", "Prédios"}},
+        {"a country in lower case", "\"pt\"", "\"br\"", {"Em alta", "Free"}, {"Comidas", "Prédios"}},
+        {"a region the catalog lacks", "\"ja-JP\"", "", {"人気", "無料"}, {"フード", "建物"}},
+        {"Portuguese elsewhere", "\"pt\"", "\"PT\"", {"Hot", "Free"}, {"Food", "Prédios"}},
+        {"English", "\"en\"", "\"US\"", {"Hot", "Free"}, {"Food", "Buildings"}},
+        {"an unknown language", "\"fr\"", "\"FR\"", {"Hot", "Free"}, {"Food", "Buildings"}},
+        {"no language", "", "\"BR\"", {"Hot", "Free"}, {"Food", "Buildings"}},
+        {"an empty language", "\"\"", "", {"Hot", "Free"}, {"Food", "Buildings"}},
+        {"a language that is a number", "7", "\"BR\"", {"Hot", "Free"}, {"Food", "Buildings"}},
+        {"a language that is an object", "{\"ja\":1}", "", {"Hot", "Free"}, {"Food", "Buildings"}},
+        {"a language that is no code", "\"../ja\"", "", {"Hot", "Free"}, {"Food", "Buildings"}},
+        {"a country that is a number", "\"pt\"", "55", {"Hot", "Free"}, {"Food", "Prédios"}},
+    };
+    const std::string english = ModuleIn("103967", "\"en\"").body;
+    for (const auto& c : cases) {
+        std::vector<std::string> names[2];
+        const char* ids[2] = {"103969", "103967"};
+        for (int k = 0; k < 2; ++k) {
+            const HttpAnswer answer = ModuleIn(ids[k], c.lang, c.country);
+            json data;
+            ASSERT_TRUE(Accepted(answer, data)) << c.what << ": " << answer.body;
+            for (const auto& module : Summary(data, ids[k])) names[k].push_back(module.name);
+            for (const auto& info : data.at(ids[k]).at("childmodules"))
+                EXPECT_EQ(info.at("moduleName"), data.at(info.at("moduleId").get<std::string>()).at("moduleName"))
+                    << c.what;
+        }
+        EXPECT_EQ(names[0], c.recommend) << c.what;
+        EXPECT_EQ(names[1], c.discover) << c.what;
+        // English is the answer as it was before any module had other names.
+        if (c.discover == std::vector<std::string>{"Food", "Buildings"}) {
+            EXPECT_EQ(ModuleIn("103967", c.lang, c.country).body, english) << c.what;
+        }
+    }
+    // The module asked for keeps its one name ("Update" is read as a date).
+    json data;
+    ASSERT_TRUE(Accepted(ModuleIn("104385", "\"ja\""), data));
+    EXPECT_EQ(data.at("104385").at("moduleName"), "Update");
+}
+
+// A catalog whose module names are of the wrong kind is refused whole,
+// with the module and the fault named.
+TEST(CatalogNames, RefusesBadModuleNames) {
+    const fs::path dir = test::TempDir("names");
+    fs::copy(test::FixtureContent(), dir / "served", fs::copy_options::recursive);
+    std::ifstream in(dir / "served" / "catalog.json");
+    const nlohmann::json original = nlohmann::json::parse(in);
+    struct Case {
+        const char* what;
+        nlohmann::json names;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"a list", nlohmann::json::array({"Comida"}), "module 103970: \"moduleNames\" must be an object"},
+        {"a text", "Comida", "module 103970: \"moduleNames\" must be an object"},
+        {"a name that is a number", {{"ja", 5}}, "module 103970: \"moduleNames\" \"ja\" must be a non-empty string"},
+        {"an empty name", {{"ko", ""}}, "\"ko\" must be a non-empty string"},
+        {"a key that is no language", {{"japanese!", "x"}}, "key \"japanese!\" is not a language code"},
+        {"a key in another spelling", {{"pt_br", "x"}}, "key \"pt_br\" is not a language code"},
+        {"a key in upper case", {{"JA", "x"}}, "key \"JA\" is not a language code"},
+    };
+    for (const auto& c : cases) {
+        nlohmann::json edited = original;
+        for (auto& module : edited["modules"])
+            if (module["moduleId"] == "103970") module["moduleNames"] = c.names;
+        std::ofstream(dir / "served" / "catalog.json", std::ios::trunc) << edited.dump();
+        std::string error;
+        EXPECT_FALSE(Catalog::Load(dir / "served", error)) << c.what;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+    }
+    fs::remove_all(dir);
 }
 
 // The catalog the game ships: every module id of the three configurations

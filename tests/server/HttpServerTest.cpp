@@ -77,6 +77,25 @@ TEST_F(HttpServerTest, AnswersOnOneKeptConnectionWithALogLineEach) {
     EXPECT_NE(lines[2].find("\"HEAD /bundles/1005.house.bundle\" 200 55269"), std::string::npos) << lines[2];
 }
 
+// One kept connection, one player, three languages: each answer is in the
+// language of its own request, not the connection's first.
+TEST_F(HttpServerTest, EachModuleAnswerIsInItsRequestsLanguage) {
+    RawClient client(mPort);
+    ASSERT_TRUE(client.Connected());
+    const std::vector<std::pair<std::string, const char*>> cases = {
+        {test::PheadIn(kPlayer, "\"ja\""), "\"moduleName\":\"フード\""},
+        {test::PheadIn(kPlayer, "\"pt\"", "\"BR\""), "\"moduleName\":\"Comidas\""},
+        {test::PheadIn(kPlayer, ""), "\"moduleName\":\"Food\""},
+        {test::PheadIn(kPlayer, "\"ko\""), "\"moduleName\":\"음식\""},
+    };
+    for (const auto& [phead, name] : cases) {
+        auto answer = client.GetSigned(Signed("/plinthavo/rest/store/module/103967", {{"pageId", "0"}}, phead));
+        ASSERT_TRUE(answer) << name;
+        EXPECT_EQ(answer->status, 200) << name;
+        EXPECT_NE(answer->body.find(name), std::string::npos) << name << " in " << answer->body.substr(0, 300);
+    }
+}
+
 TEST_F(HttpServerTest, BadRequestsGetAClear4xxAndTheServerGoesOn) {
     const auto good = Module();
     const std::string collect = "/plinthavo/rest/account/collection";

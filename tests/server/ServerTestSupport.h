@@ -39,6 +39,15 @@ inline std::string Phead(const std::string& player, const std::string& time = "2
     return "{\"deviceid\":\"" + player + "\",\"lang\":\"en\",\"requesttime\":\"" + time + "\"}";
 }
 
+// A common header whose "lang" and "country" members are given as JSON
+// text (so a test can send a number or leave one out: "" omits it).
+inline std::string PheadIn(const std::string& player, const std::string& langJson, const std::string& countryJson = "") {
+    std::string text = "{\"deviceid\":\"" + player + "\"";
+    if (!langJson.empty()) text += ",\"lang\":" + langJson;
+    if (!countryJson.empty()) text += ",\"country\":" + countryJson;
+    return text + ",\"requesttime\":\"2027-01-04 12:00:00\"}";
+}
+
 struct SignedRequest {
     std::string target;
     std::string signature;

@@ -136,6 +136,30 @@ TEST_F(KeyFrameTest, ResizedRectangleRebasesThePosition) {
     EXPECT_NEAR(root->LocalPosition().x, 57.5f, 1e-3f);
 }
 
+// A parent that changes size mid-slide (a window resized) re-places the node
+// at the anchored position the slide left it at: the slide goes on from its
+// old base rather than adding its offset twice.
+TEST_F(KeyFrameTest, AParentResizedMidSlideKeepsTheSlidesBase) {
+    Node* layer = scene.CreateNode("Layer", root);
+    RectTransform& parent = RectTransform::Add(*root);
+    parent.SetSizeDelta({400, 800});
+    RectTransform& rect = RectTransform::Add(*layer);
+    rect.SetAnchorMin({0, 0});
+    rect.SetAnchorMax({1, 1});
+    rect.SetSizeDelta({0, 0});
+    UIAnimationManager::StartAnimation(
+        TextResource{R"({"end_time": 24, "translate_frames": [0, 0, 0, 24, 100, 0], "translate_interpolator": "linear"})",
+                     "slide"},
+        *layer);
+    manager().Step(0.5f);   // frame 12: 50 along
+    EXPECT_NEAR(rect.AnchoredPosition().x, 50.0f, 1e-3f);
+    parent.SetSizeDelta({500, 800});   // the layer stretches with it
+    manager().Step(0.25f);              // frame 18
+    EXPECT_NEAR(rect.AnchoredPosition().x, 75.0f, 1e-3f);
+    manager().Step(0.5f);   // past the end
+    EXPECT_NEAR(rect.AnchoredPosition().x, 100.0f, 1e-3f);
+}
+
 TEST_F(KeyFrameTest, TargetPathThatNamesNoNodeAnimatesNothingThere) {
     auto anim = Start(R"({"end_time": 12, "scale_frames": [0, 1, 12, 2],
                           "children": [{"name": "Missing/Node", "alpha_frames": [0, 1, 12, 0]}]})");

@@ -243,9 +243,12 @@ TEST_F(LocalizationTest, ChangingTheLanguagePublishesOnlyWhenItDiffersFromTheSto
         ++published;
     });
 
+    // The host hears the stored choice at start (it sends it with catalog requests).
+    EXPECT_EQ(mHost.Named("SetLocalizationLanguage").size(), 1u);
+    EXPECT_TRUE(mHost.Has("SetLocalizationLanguage(ja)"));
     l10n.SetLocalLanguage("ja");   // already stored
     EXPECT_EQ(published, 0);
-    EXPECT_EQ(mHost.Named("SetLocalizationLanguage").size(), 1u);   // the host hears it again all the same
+    EXPECT_EQ(mHost.Named("SetLocalizationLanguage").size(), 2u);   // the host hears it again all the same
 
     l10n.SetLocalLanguage(Localization::LANGUAGE_PORTUGUESE);
     EXPECT_EQ(published, 1);

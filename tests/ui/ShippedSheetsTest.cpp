@@ -143,6 +143,25 @@ protected:
     std::map<std::string, Sheet> sheets;
 };
 
+// The completion banner names the model in the player's language: every
+// shipped and served model has its name in all four sheets.
+TEST_F(ShippedSheetsTest, EveryModelIsNamedInAllFourSheets) {
+    const fs::path source(KUBRIN_SOURCE_DIR);
+    std::set<std::string> names;
+    for (const fs::path& folder : {source / "data" / "models", source / "content" / "served" / "bundles"})
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string stem = entry.path().stem().string();   // "2001.fox"
+            if (entry.path().extension() == ".bundle" && stem.find('.') != std::string::npos)
+                names.insert(stem.substr(stem.find('.') + 1));
+        }
+    ASSERT_GT(names.size(), 20u);
+    for (const auto& [sheetName, sheet] : sheets)
+        for (const std::string& name : names) {
+            const auto it = sheet.find(std::string("model_name_") + name);
+            EXPECT_TRUE(it != sheet.end() && !it->second.text.empty()) << sheetName << " does not name " << name;
+        }
+}
+
 TEST_F(ShippedSheetsTest, EveryKeyInUseResolvesInAllFourSheets) {
     const fs::path data = Paths::ResourcePath();
     Uses uses;

@@ -56,6 +56,24 @@ ANIMALS, OCEAN, FOOD, VEHICLES, PLACES, NATURE, FANTASY = (c[0] for c in CATEGOR
 # the second as the "New" row, the rest as ordinary rows.
 GROUP_HOT, GROUP_NEW, GROUP_PICKS, GROUP_FREE = "103980", "103981", "103982", "103983"
 
+# The names the game shows (groups and categories) in its other languages,
+# beside the English "moduleName": short enough for a recommend row's
+# heading and a Discover card's title.
+MODULE_NAMES = {
+    GROUP_HOT: {"ja": "人気", "ko": "인기", "pt-BR": "Em alta"},
+    GROUP_NEW: {"ja": "新着", "ko": "신규", "pt-BR": "Novidades"},
+    # Not the words of the screen's heading above ("Today's picks").
+    GROUP_PICKS: {"ja": "ピックアップ", "ko": "에디터 픽", "pt-BR": "Nossa seleção"},
+    GROUP_FREE: {"ja": "無料", "ko": "무료", "pt-BR": "Grátis"},
+    ANIMALS: {"ja": "動物", "ko": "동물", "pt-BR": "Animais"},
+    OCEAN: {"ja": "海の生き物", "ko": "바다", "pt-BR": "Oceano"},
+    FOOD: {"ja": "スイーツ＆フード", "ko": "디저트 & 음식", "pt-BR": "Doces e comidas"},
+    VEHICLES: {"ja": "乗り物", "ko": "탈것", "pt-BR": "Veículos"},
+    PLACES: {"ja": "建物", "ko": "건물", "pt-BR": "Lugares"},
+    NATURE: {"ja": "自然", "ko": "자연", "pt-BR": "Natureza"},
+    FANTASY: {"ja": "ファンタジー＆宇宙", "ko": "판타지 & 우주", "pt-BR": "Fantasia e espaço"},
+}
+
 MODELS = []   # (builder, meta) in catalog order
 
 
@@ -2025,11 +2043,12 @@ def catalog_json(metas):
     groups = [g for g in groups if g[2]]
     modules = [{"moduleId": RECOMMEND, "moduleName": "Recommend", "childmodules": [g[0] for g in groups]}]
     for gid, name, contents in groups:
-        modules.append({"moduleId": gid, "moduleName": name, "contents": contents})
+        modules.append({"moduleId": gid, "moduleName": name, "moduleNames": MODULE_NAMES[gid], "contents": contents})
     cats = [c for c in CATEGORIES if any(m["category"] == c[0] for m in metas)]
     modules.append({"moduleId": DISCOVER, "moduleName": "Discover", "childmodules": [c[0] for c in cats]})
     for cid, name, _ in cats:
-        modules.append({"moduleId": cid, "moduleName": name, "banner": "banners/%s.svg" % cid,
+        modules.append({"moduleId": cid, "moduleName": name, "moduleNames": MODULE_NAMES[cid],
+                        "banner": "banners/%s.svg" % cid,
                         "contents": [m["id"] for m in metas if m["category"] == cid]})
     # The update notice shows the newest models.
     newest = [m["id"] for m in metas if m["new"]][-6:] or ids[-6:]
@@ -2039,7 +2058,7 @@ def catalog_json(metas):
     lines.append(",\n".join("    " + json.dumps(e) for e in models))
     lines.append('  ],')
     lines.append('  "modules": [')
-    lines.append(",\n".join("    " + json.dumps(e) for e in modules))
+    lines.append(",\n".join("    " + json.dumps(e, ensure_ascii=False) for e in modules))
     lines.append('  ],')
     lines.append('  "aliases": ' + json.dumps(ALIASES))
     lines.append('}')

@@ -10,6 +10,7 @@
 
 #include "engine/io/FileSaver.h"
 #include "engine/io/Md5.h"
+#include "host/Locale.h"
 
 namespace kubrin::pack {
 
@@ -54,6 +55,29 @@ bool StringList(const json& j, const std::string& where, std::vector<std::string
             return false;
         }
         out.push_back(v.get<std::string>());
+    }
+    return true;
+}
+
+// "moduleNames": language code to name. The server picks a name by exact
+// code, so each code is in its one spelling: "ja", "pt-BR" (not "pt_br").
+bool ModuleNames(const json& j, const std::string& where, std::vector<std::pair<std::string, std::string>>& out,
+                 std::string& error) {
+    if (!j.is_object()) {
+        error = where + ": \"moduleNames\" is not an object of language code to name";
+        return false;
+    }
+    for (const auto& [code, name] : j.items()) {
+        const Locale locale = Locale::Parse(code);
+        if (locale.language.empty() || code != locale.language + (locale.country.empty() ? "" : "-" + locale.country)) {
+            error = where + ": \"moduleNames\" key \"" + code + "\" is not a language code like \"ja\" or \"pt-BR\"";
+            return false;
+        }
+        if (!name.is_string() || name.get_ref<const std::string&>().empty()) {
+            error = where + ": \"moduleNames\" \"" + code + "\" is not a non-empty text";
+            return false;
+        }
+        out.emplace_back(code, name.get<std::string>());
     }
     return true;
 }
@@ -160,6 +184,7 @@ bool ParseCatalogSource(std::string_view text, CatalogSource& out, std::string& 
             error = where + " has an empty name";
             return false;
         }
+        if (e.contains("moduleNames") && !ModuleNames(e["moduleNames"], where, m.moduleNames, error)) return false;
         if (!Text(e, "banner", where, m.banner, error, false)) return false;
         if (!m.banner.empty() && (!IsInnerPath(m.banner) || std::filesystem::path(m.banner).extension() != ".svg")) {
             error = where + ": banner \"" + m.banner + "\" is not an .svg file inside the catalog folder";
@@ -298,6 +323,11 @@ CatalogResult CatalogPacker::Pack(const CatalogSource& source, const std::filesy
     json modules = json::array();
     for (const auto& m : source.modules) {
         json e = {{"moduleId", m.moduleId}, {"moduleName", m.moduleName}};
+        if (!m.moduleNames.empty()) {
+            json names = json::object();
+            for (const auto& [code, name] : m.moduleNames) names[code] = name;
+            e["moduleNames"] = names;
+        }
         if (!m.banner.empty()) e["banner"] = ServedBannerPath(m.banner);
         if (m.hasChildmodules) e["childmodules"] = m.childmodules;
         if (m.hasContents) e["contents"] = m.contents;

@@ -36,7 +36,8 @@ struct CatalogModel {
 
 struct CatalogModule {
     std::string moduleId;            // decimal digits
-    std::string moduleName;
+    std::string moduleName;          // English, and the name in any language not below
+    std::vector<std::pair<std::string, std::string>> moduleNames;   // language code ("ja", "pt-BR") -> name
     std::string banner;              // source SVG, relative to the source folder; empty: none
     std::vector<std::string> childmodules;
     std::vector<std::string> contents;   // model ids

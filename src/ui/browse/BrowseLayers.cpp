@@ -104,6 +104,18 @@ void ItemGroup::Describe(ComponentType<ItemGroup>& type) {
 // [SECTION] Home
 
 void RecommendMain::Start() {
+    // The groups' names come from the server in the player's language, so a
+    // new language asks for them again (the answer replaces the groups).
+    mLanguage = Notification::Publisher::Instance().Register(
+        Notification::EventKeyDef::LOCALIZATION, [this](const std::string&, const std::any&) { Request(); });
+    Request();
+}
+
+void RecommendMain::OnDestroy() {
+    Notification::Publisher::Instance().Unregister(Notification::EventKeyDef::LOCALIZATION, mLanguage);
+}
+
+void RecommendMain::Request() {
     Ref<RecommendMain> self(this);
     if (ResCenter* center = ResCenter::Instance()) {
         center->GetRecommendData(

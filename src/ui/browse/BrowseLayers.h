@@ -52,6 +52,11 @@ public:
 
 protected:
     void Start() override;
+    void OnDestroy() override;
+
+private:
+    void Request();
+    ListenerId mLanguage;
 };
 
 class CategoryItem : public ThumbDisplayer {

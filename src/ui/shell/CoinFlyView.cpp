@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/scene/NodeTemplate.h"
 #include "engine/scene/Scene.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/ResourceManager.h"
+#include "ui/SceneUtil.h"
 
 namespace kubrin {
 
@@ -45,21 +44,9 @@ Node* CoinFlyView::BalanceTarget() { return Target().Get(); }
 CoinFlyView* CoinFlyView::Play(Scene& scene, Node* from) {
     Node* to = BalanceTarget();
     if (from == nullptr || to == nullptr || !from->ActiveInHierarchy() || !to->ActiveInHierarchy()) return nullptr;
-    Node* root = scene.Find(std::string("/") + kRootName, true);
+    Node* root = SceneUtil::KeptOverlay(scene, kRootName, TEMPLATE, "CoinFly");
     CoinFlyView* view = root != nullptr ? root->GetComponent<CoinFlyView>() : nullptr;
-    if (view == nullptr) {
-        try {
-            root = NodeTemplate::Load(TEMPLATE)->Instantiate(scene);
-        } catch (const std::exception& e) {
-            Log::Warning("CoinFly", std::string("no coin flight: ") + e.what());
-            return nullptr;
-        }
-        if (root == nullptr) return nullptr;
-        root->SetName(kRootName);
-        scene.DontDestroyOnLoad(*root);
-        view = root->GetComponent<CoinFlyView>();
-        if (view == nullptr) return nullptr;
-    }
+    if (view == nullptr) return nullptr;
     return view->Launch(from, to) ? view : nullptr;
 }
 

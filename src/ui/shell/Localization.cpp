@@ -93,6 +93,9 @@ Localization::Localization() { Init(); }
 
 void Localization::Init() {
     mLocalLanguage = GameData::GetInstance().GetString(KeyDef::GD_LOCALIZATION_LOCAL_LANGUAGE, GetDefaultLangugae());
+    // The host sends the player's language with every catalog request; it
+    // hears the stored choice now, not only when the player next changes it.
+    AppUtils::SetLocalizationLanguage(mLocalLanguage);
     mEnglishConfig = LoadInterfaceSheet(ResourceDef::LOCALIZATION_ENGLISH);
     mJapaneseConfig = LoadInterfaceSheet(ResourceDef::LOCALIZATION_JAPANESE);
     mKoreanConfig = LoadInterfaceSheet(ResourceDef::LOCALIZATION_KOREAN);

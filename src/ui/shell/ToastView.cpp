@@ -1,15 +1,14 @@
 #include "ui/shell/ToastView.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/scene/NodeTemplate.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
+#include "ui/SceneUtil.h"
 
 namespace kubrin {
 
@@ -18,20 +17,11 @@ constexpr const char* kRootName = "Toast";
 }
 
 ToastView* ToastView::Show(Scene& scene, const std::string& text) {
-    Node* root = scene.Find(std::string("/") + kRootName, true);
+    Node* root = SceneUtil::KeptOverlay(scene, kRootName, TEMPLATE, "Toast");
     ToastView* view = root != nullptr ? root->GetComponent<ToastView>() : nullptr;
     if (view == nullptr) {
-        try {
-            root = NodeTemplate::Load(TEMPLATE)->Instantiate(scene);
-        } catch (const std::exception& e) {
-            Log::Warning("Toast", std::string("no toast view: ") + e.what() + "; toast: " + text);
-            return nullptr;
-        }
-        if (root == nullptr) return nullptr;
-        root->SetName(kRootName);
-        scene.DontDestroyOnLoad(*root);
-        view = root->GetComponent<ToastView>();
-        if (view == nullptr) return nullptr;
+        Log::Warning("Toast", "no toast view; toast: " + text);
+        return nullptr;
     }
     view->ShowText(text);
     return view;
