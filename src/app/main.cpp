@@ -395,25 +395,8 @@ int main(int argc, char** argv) {
     AppUtils::SetHost(&host);
     // Recorded replays go beside the pictures, in the user's videos folder.
     ScreenRecorder::SetVideosFolder(UserDirs::VideosDir() / "Kubrin");
-    // The component types templates and scenes name: the UI toolkit's, the UI animation engine's, the shared
-    // scene scripts, then the colouring core's; wired buttons play their press animation (with the UI animation
-    // engine) and the tap sound.
-    RegisterUiComponents();
-    RegisterUIAnimationComponents();
-    RegisterSceneScripts();
-    RegisterLocalizationScripts();
-    RegisterCoreComponents();
-    RegisterShareComponents();   // the finished model's share panel
-    GameSound::PlayOnButtonTaps();
-    // The app shell: layers, dialogs and the root.
-    RegisterLayerComponents();
-    RegisterGameMain();
-    // The catalog's scripts (thumbnails) for the screens' templates.
-    RegisterCatalogScripts();
-    RegisterGameScreen();
-    RegisterToastView();
-    // [browse] The browse screens, their bars and the model tiles.
-    RegisterBrowseScreens();
+    // The component types templates and scenes name, and wired buttons' press animation and tap sound.
+    RegisterAppComponents();
 
     if (window) {
         window->SetPauseListener([&host](bool paused) { paused ? host.OnAppPause() : host.OnAppResume(); });
