@@ -1,5 +1,6 @@
 #include "catalog/ThumbLoader.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "catalog/BundleUtils.h"
@@ -43,10 +44,24 @@ void ThumbLoader::DownloadThumb(const std::shared_ptr<ThumbBean>& bean) {
     const std::string& url = bean->previewUrl;
     const std::string cache = FileDownloadTask::GetCacheFilePath(url);
     std::error_code ec;
-    if (std::filesystem::exists(cache, ec) || FileDownloadTask::IsUrlDowndloading(url)) return;
+    if (std::filesystem::exists(cache, ec)) return;
+    // A bean whose address this loader is downloading already (models sharing one picture) is told with the
+    // running download: its display waits for a notice of its own id.
+    if (auto waiting = mWaitingForUrl.find(url); waiting != mWaitingForUrl.end()) {
+        if (std::none_of(waiting->second.begin(), waiting->second.end(),
+                         [&](const auto& other) { return other->id == bean->id; }))
+            waiting->second.push_back(bean);
+        return;
+    }
+    if (FileDownloadTask::IsUrlDowndloading(url)) return;
+    mWaitingForUrl[url] = {bean};
     auto task = std::make_shared<FileDownloadTask>(
-        url, cache, nullptr, [self = mSelf, bean](int32_t code, const std::string&, bool isDuplicatedTask) {
-            if (*self && code == 200 && !isDuplicatedTask) (*self)->NotifyObservers(std::shared_ptr<ThumbBean>(bean));
+        url, cache, nullptr, [self = mSelf, url](int32_t code, const std::string&, bool isDuplicatedTask) {
+            ThumbLoader* loader = *self;
+            if (!loader || isDuplicatedTask) return;
+            auto waiting = loader->mWaitingForUrl.extract(url);
+            if (code != 200 || waiting.empty()) return;
+            for (const auto& told : waiting.mapped()) loader->NotifyObservers(std::shared_ptr<ThumbBean>(told));
         });
     task->mTaskTag = TAG_DOWNLOADER;
     task->mTaskCountLimit = MAX_DOWNLOAD_THREAD;
@@ -118,6 +133,16 @@ void ThumbLoader::GetTexture(const std::shared_ptr<ThumbBean>& bean, TextureActi
         [self = mSelf, key, action](std::shared_ptr<TextureItem> item, bool isDuplicatedTask) {
             ThumbLoader* loader = *self;
             if (!loader) return;
+            if (item && item->key() != key) {
+                // The file was loaded under another model's key (models sharing one picture): this key gets
+                // an item of its own on the same textures, counted under its own key.
+                auto own = std::make_shared<TextureItem>(key, item->mMainTexture, false);
+                own->mSecondTexture = item->mSecondTexture;
+                own->mShaderName = item->mShaderName;
+                own->mCompressed = item->mCompressed;
+                item = std::move(own);
+                isDuplicatedTask = false;   // nobody else unmarks this key
+            }
             if (!isDuplicatedTask) loader->mThumbLoading.erase(key);
             loader->mThumbTextureManager->RetainTexture(item);
             if (action) action(item);

@@ -10,6 +10,7 @@
 //   ThumbLoader::Instance().ReleaseTexture(bean->id);
 //   ThumbLoader::Instance().Register(observer);              // told (a ThumbBean) when a download lands
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -49,6 +50,9 @@ private:
 
     std::unique_ptr<TextureManager> mThumbTextureManager;
     std::set<std::string> mThumbLoading;
+    // The beans waiting for each preview address this loader downloads: the one that started it and any
+    // other sharing the picture; all are told when the file lands.
+    std::map<std::string, std::vector<std::shared_ptr<ThumbBean>>> mWaitingForUrl;
     std::shared_ptr<ThumbLoader*> mSelf;   // late answers reach a living loader only
 };
 

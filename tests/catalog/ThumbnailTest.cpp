@@ -246,6 +246,34 @@ TEST_F(ThumbnailTest, AtMostFourDownloadsAndTwoDecodesRunAtOnce) {
 
 // [SECTION] Displays
 
+// Two models with one preview picture: the second's download request finds
+// the first's running, and its display is told when that one lands.
+TEST_F(ThumbnailTest, ModelsSharingAPreviewAreAllToldWhenItLands) {
+    ::test::LoopbackServer server;
+    const std::vector<uint8_t> png = Png({0, 0, 255});
+    server.Reply("/shared.png", 200, std::string(png.begin(), png.end()), "image/png");
+    std::vector<ThumbDisplayer*> displays;
+    std::vector<std::shared_ptr<ThumbBean>> beans;
+    for (const char* id : {"2001.fox", "2002.owl"}) {
+        beans.push_back(Bean(id, ThumbBean::TYPE_SOURCE_NET, server.Url("/shared.png")));
+        Node* node = scene.CreateNode(id);
+        node->AddComponent<RawImage>();
+        displays.push_back(node->AddComponent<ThumbDisplayer>());
+        displays.back()->SetData(beans.back());
+    }
+    Frames(2, 1.0f / 60.0f);
+    ThumbLoader::Instance().LoadBunch(beans);
+    ASSERT_TRUE(FramesUntil([&] { return displays[0]->TextureItemShown() && displays[1]->TextureItemShown(); }))
+        << "both tiles show the picture";
+    for (size_t i = 0; i < displays.size(); ++i) {
+        auto item = displays[i]->TextureItemShown();
+        EXPECT_EQ(item->key(), beans[i]->id) << "an item per model, counted under its own key";
+        EXPECT_EQ(item->mRetainCount, 1);
+        EXPECT_FALSE(ThumbLoader::Instance().IsLoading(beans[i]->id));
+    }
+    EXPECT_EQ(displays[0]->TextureItemShown()->mainTexture(), displays[1]->TextureItemShown()->mainTexture());
+}
+
 TEST_F(ThumbnailTest, DisplaysShowTheTextureWhenItsDownloadLandsAndGiveItBack) {
     ::test::LoopbackServer server;
     const std::vector<uint8_t> png = Png({255, 0, 0});
