@@ -25,6 +25,14 @@ void Dialog::OnClick(Node* clicked) {
     if (CanClick() && listener) listener(this, clicked);
 }
 
+void ClosableDialog::OnClick(Node* clicked) {
+    if (clicked != nullptr && clicked->Name() == BUTTON_CLOSE) {
+        Dismiss();
+        return;
+    }
+    Dialog::OnClick(clicked);
+}
+
 void Dialog::Dismiss() {
     if (!CanClick()) return;
     if (LayerManager* manager = Manager()) manager->PopLayer(true);
@@ -149,6 +157,7 @@ void GeneralDialog::SetContentText(const std::string& text) {
 void LayerMain::Describe(ComponentType<LayerMain>& type) { DescribeLayerFields(type); }
 void NavigationLayer::Describe(ComponentType<NavigationLayer>& type) { DescribeLayerFields(type); }
 void Dialog::Describe(ComponentType<Dialog>& type) { DescribeDialogFields(type); }
+void ClosableDialog::Describe(ComponentType<ClosableDialog>& type) { DescribeDialogFields(type); }
 
 void GeneralDialog::Describe(ComponentType<GeneralDialog>& type) {
     DescribeDialogFields(type);
@@ -163,6 +172,7 @@ void RegisterLayerComponents() {
     ComponentRegistry::Register<NavigationLayer>("NavigationLayer");
     ComponentRegistry::Register<Dialog>("Dialog");
     ComponentRegistry::Register<GeneralDialog>("GeneralDialog");
+    ComponentRegistry::Register<ClosableDialog>("ClosableDialog");
     ComponentRegistry::Register<LoadingDialog>("LoadingDialog");
 }
 

@@ -89,4 +89,14 @@ protected:
     void Awake() override;
 };
 
+// A dialog closed by its node named "close" (a corner button) as well as by
+// the back key; other clicks go to the listener. For screens that offer
+// nothing to act on yet (the settings until their work lands).
+class ClosableDialog : public Dialog {
+public:
+    static constexpr const char* BUTTON_CLOSE = "close";
+    void OnClick(Node* clicked) override;
+    static void Describe(ComponentType<ClosableDialog>& type);
+};
+
 }  // namespace kubrin
