@@ -85,7 +85,10 @@ void GiveAdsTheirArt(DesktopHost& host, Engine& engine) {
         HouseAdContent content;
         if (!previews->empty()) {
             content.picture = (*previews)[size_t(serial) % previews->size()];
-            content.title = TitleOf(content.picture);
+            // The model's name in the player's language, as the completion banner gives it.
+            const std::string stem = content.picture.stem().string();
+            content.title = Localization::Instance().GetText(
+                VoxelGameMain::LOCALIZATION_MODEL_NAME_PREFIX + stem.substr(stem.find('.') + 1), TitleOf(content.picture));
         }
         content.countdown = Localization::Instance().GetText("ads_video_countdown", content.countdown);
         if (module == HouseAdService::REWARDED_VIDEO && !content.picture.empty()) {
