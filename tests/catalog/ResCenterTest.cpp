@@ -132,7 +132,7 @@ TEST_F(ResCenterTest, ModuleNamesComeInTheHeadersLanguageOfEachRequest) {
     host.phead = "{" + device + R"(,"lang":"ko"})";
     EXPECT_EQ(categories()[0], "동물");
     host.phead = "{" + device + "}";
-    EXPECT_EQ(rows(), (std::vector<std::string>{"Hot", "New", "Picks", "Free"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Hot", "New", "Editor's choice", "Free"}));
 }
 
 TEST_F(ResCenterTest, FavouritesOnOffAndTheList) {

@@ -2037,7 +2037,7 @@ def catalog_json(metas):
     groups = [
         (GROUP_HOT, "Hot", [m["id"] for m in metas if m["hot"]]),
         (GROUP_NEW, "New", [m["id"] for m in metas if m["new"]]),
-        (GROUP_PICKS, "Picks", [m["id"] for m in metas if m["pick"]]),
+        (GROUP_PICKS, "Editor's choice", [m["id"] for m in metas if m["pick"]]),
         (GROUP_FREE, "Free", [m["id"] for m in metas if m["unlock"] == "free"]),
     ]
     groups = [g for g in groups if g[2]]
