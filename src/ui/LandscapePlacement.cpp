@@ -13,7 +13,9 @@ void LandscapePlacement::Awake() {
         mPortraitAnchorMax = v.anchorMax;
         mPortraitPivot = v.pivot;
         mPortraitPosition = v.anchoredPosition;
+        mPortraitSize = v.sizeDelta;
     }
+    mPortraitScale = GetNode().LocalScale();
     Apply();
 }
 
@@ -29,14 +31,19 @@ void LandscapePlacement::Apply() {
     v.anchorMax = wide ? anchorMax : mPortraitAnchorMax;
     v.pivot = wide ? pivot : mPortraitPivot;
     v.anchoredPosition = wide ? anchoredPosition : mPortraitPosition;
+    v.sizeDelta = wide && sizeDelta.x != kKeep ? sizeDelta : mPortraitSize;
     rect->SetValues(v);
+    GetNode().SetLocalScale(wide ? Vector3{mPortraitScale.x * scale, mPortraitScale.y * scale, mPortraitScale.z}
+                                 : mPortraitScale);
 }
 
 void LandscapePlacement::Describe(ComponentType<LandscapePlacement>& type) {
     type.Field("anchorMin", &LandscapePlacement::anchorMin)
         .Field("anchorMax", &LandscapePlacement::anchorMax)
         .Field("pivot", &LandscapePlacement::pivot)
-        .Field("anchoredPosition", &LandscapePlacement::anchoredPosition);
+        .Field("anchoredPosition", &LandscapePlacement::anchoredPosition)
+        .Field("sizeDelta", &LandscapePlacement::sizeDelta)
+        .Field("scale", &LandscapePlacement::scale);
 }
 
 }  // namespace kubrin

@@ -7,7 +7,8 @@
 //   {"component": "LandscapePlacement", "anchorMin": [1, 0.5], "anchorMax": [1, 0.5],
 //    "pivot": [1, 0.5], "anchoredPosition": [-48, 0]}
 //
-// The size stays the template's.
+// The size and scale stay the template's unless given ("sizeDelta": [w, h],
+// "scale": s).
 #include "engine/math/Vector.h"
 #include "engine/scene/Script.h"
 
@@ -18,10 +19,13 @@ class ComponentType;
 
 class LandscapePlacement : public Script {
 public:
+    static constexpr float kKeep = -1.0e9f;
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};
     Vector2 anchoredPosition{0.0f, 0.0f};
+    Vector2 sizeDelta{kKeep, kKeep};   // kKeep: the template's
+    float scale = 1.0f;
 
     // Places the node for the window's shape now.
     void Apply();
@@ -36,7 +40,8 @@ protected:
 private:
     enum class Shape { None, Portrait, Landscape };
     Shape mApplied = Shape::None;
-    Vector2 mPortraitAnchorMin, mPortraitAnchorMax, mPortraitPivot, mPortraitPosition;
+    Vector2 mPortraitAnchorMin, mPortraitAnchorMax, mPortraitPivot, mPortraitPosition, mPortraitSize;
+    Vector3 mPortraitScale{1, 1, 1};
 };
 
 }  // namespace kubrin

@@ -112,7 +112,7 @@ TEST_F(ImageSizeAdapterTest, AnInactiveNodeIsLeftAsResized) {
 namespace {
 
 // A rectangle placed one way in portrait and another in landscape follows the
-// window's shape both ways, and keeps its size.
+// window's shape both ways, keeping its size unless given one.
 TEST(LandscapePlacementTest, TheWindowsShapePicksThePlacementEachFrame) {
     Engine engine;
     Screen::SetSize(540, 960);
@@ -140,6 +140,18 @@ TEST(LandscapePlacementTest, TheWindowsShapePicksThePlacementEachFrame) {
     Screen::SetSize(720, 1280);
     engine.Step(1.0f / 60.0f);
     EXPECT_EQ(placed(), (std::vector<float>{0.5f, 0, 0.5f, 0, 0, 24, 1080, 600}));
+
+    // A size and a scale of its own for landscape, and the portrait ones back after.
+    placement->sizeDelta = {800, 500};
+    placement->scale = 0.5f;
+    Screen::SetSize(1280, 720);
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(placed(), (std::vector<float>{1, 0.5f, 1, 0.5f, -48, 0, 800, 500}));
+    EXPECT_FLOAT_EQ(panel->LocalScale().x, 0.5f);
+    Screen::SetSize(540, 960);
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(placed(), (std::vector<float>{0.5f, 0, 0.5f, 0, 0, 24, 1080, 600}));
+    EXPECT_FLOAT_EQ(panel->LocalScale().x, 1.0f);
     Screen::Reset();
 }
 
