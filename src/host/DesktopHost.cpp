@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/FileSaver.h"
 #include "engine/io/ImageCodec.h"
 #include "engine/platform/Clipboard.h"
 #include "engine/platform/Paths.h"
@@ -53,30 +54,6 @@ int64_t SteadyMs() {
 }
 
 std::string Dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
-
-// Writes next to the target, then renames: a crash never leaves half a file.
-bool WriteFileAtomically(const fs::path& path, const void* data, size_t size, std::string& error) {
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    const fs::path temp = path.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out) out.write(static_cast<const char*>(data), std::streamsize(size));
-        out.close();
-        if (!out) {
-            error = "cannot write " + temp.string();
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    fs::rename(temp, path, ec);
-    if (ec) {
-        error = "cannot move " + temp.string() + " to " + path.string() + ": " + ec.message();
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
-}
 
 bool ReadFile(const fs::path& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -252,7 +229,7 @@ std::string DesktopHost::GetAndroidId() {
     mInstallId = NewInstallId();
     const std::string line = mInstallId + "\n";
     std::string error;
-    if (!WriteFileAtomically(path, line.data(), line.size(), error))
+    if (!FileSaver::WriteAtomically(path, line, error))
         Log::Warning(kLabel, error + "; the install id lasts for this run only");
     return mInstallId;
 }
@@ -298,7 +275,7 @@ void DesktopHost::SetChestNotificationTime(int32_t chestType, int64_t dueTimeMs)
     schedule[std::to_string(chestType)] = dueTimeMs;
     const std::string out = schedule.dump(2) + "\n";
     std::string error;
-    if (!WriteFileAtomically(path, out.data(), out.size(), error)) Log::Warning(kLabel, error);
+    if (!FileSaver::WriteAtomically(path, out, error)) Log::Warning(kLabel, error);
     const int64_t inSeconds = (dueTimeMs - WallMs()) / 1000;
     Log::Info(kLabel, "chest " + std::to_string(chestType) + " notification due at " + std::to_string(dueTimeMs) +
                           " ms (in " + std::to_string(std::max<int64_t>(0, inSeconds)) + " s)");
@@ -347,7 +324,7 @@ fs::path DesktopHost::WritePicture(std::string_view rawPath, int32_t width, int3
         return {};
     }
     const fs::path target = FreePictureName(mPicturesDir);
-    if (!WriteFileAtomically(target, png.data(), png.size(), error)) {
+    if (!FileSaver::WriteAtomically(target, png, error)) {
         Log::Warning(kLabel, error);
         return {};
     }

@@ -337,7 +337,7 @@ CatalogResult CatalogPacker::Pack(const CatalogSource& source, const std::filesy
     for (const auto& [from, to] : source.aliases) aliases[from] = to;
     const json catalog = {{"version", 1}, {"models", models}, {"modules", modules}, {"aliases", aliases}};
     const std::string text = catalog.dump(1) + "\n";
-    if (!FileSaver::WriteAtomically(outDir / "catalog.json", std::vector<uint8_t>(text.begin(), text.end()), result.error))
+    if (!FileSaver::WriteAtomically(outDir / "catalog.json", text, result.error))
         return result;
 
     // What the catalog no longer names goes, so the folder is exactly what it serves.

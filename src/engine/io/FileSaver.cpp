@@ -32,7 +32,7 @@ const std::string& FileSaver::Error() const {
     return IsDone() ? mError : kNoError;
 }
 
-bool FileSaver::WriteAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+bool FileSaver::WriteAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                                 std::string& error) {
     std::error_code ec;
     if (path.has_parent_path()) {

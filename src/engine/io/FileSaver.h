@@ -13,7 +13,9 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -34,8 +36,11 @@ public:
     const std::string& Error() const;   // empty while running or on success
 
     // The same, on the calling thread (tools and tests).
-    static bool WriteAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+    static bool WriteAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                                 std::string& error);
+    static bool WriteAtomically(const std::filesystem::path& path, std::string_view text, std::string& error) {
+        return WriteAtomically(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, error);
+    }
 
 private:
     std::filesystem::path mPath;
