@@ -2,6 +2,7 @@
 // version and time services, bundles and pictures).
 #include "ContentServer.h"
 #include "FavouriteStore.h"
+#include "engine/io/FileSaver.h"
 
 #include <unistd.h>
 
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -125,11 +125,10 @@ int main(int argc, char** argv) {
     WriteLine("kubrin-server: serving " + options.contentDir.string() + " with favourites in " +
               MaskPassword(options.db) + " at " + server.BaseUrl() + " (listening on " + options.http.host + ":" +
               std::to_string(server.Port()) + ")");
-    if (!portFile.empty()) {
-        const std::string temp = portFile + ".tmp";
-        std::ofstream(temp) << server.Port() << "\n";
-        std::rename(temp.c_str(), portFile.c_str());
-    }
+    // Whoever waits for the port file would wait for ever on one that never
+    // appears: a failed write says why.
+    if (!portFile.empty() && !kubrin::FileSaver::WriteAtomically(portFile, std::to_string(server.Port()) + "\n", error))
+        WriteLine("kubrin-server: cannot write the port file: " + error);
     int received = 0;
     sigwait(&signals, &received);
     WriteLine(std::string("kubrin-server: ") + (received == SIGTERM ? "SIGTERM" : "SIGINT") + ", shutting down");
