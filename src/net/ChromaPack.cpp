@@ -43,7 +43,6 @@ ChromaPack::ChromaPack(std::shared_ptr<Texture2D> texture, bool inplace) {
     }
     // Neighbouring regions must not bleed into each other at the borders.
     mCompressedTexture->SetWrapMode(TextureWrapMode::Clamp);
-    pixels.resize(size_t(packedWidth) * size_t(th));
     mWorker = std::thread([this] {
         pixels = Pack(source, tw, th);
         compressed.store(true, std::memory_order_release);
