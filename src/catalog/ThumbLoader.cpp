@@ -47,14 +47,15 @@ void ThumbLoader::DownloadThumb(const std::shared_ptr<ThumbBean>& bean) {
     if (std::filesystem::exists(cache, ec)) return;
     // A bean whose address this loader is downloading already (models sharing one picture) is told with the
     // running download: its display waits for a notice of its own id.
-    if (auto waiting = mWaitingForUrl.find(url); waiting != mWaitingForUrl.end()) {
+    if (auto waiting = mWaitingForUrl.find(url);
+        waiting != mWaitingForUrl.end() && FileDownloadTask::IsUrlDowndloading(url)) {
         if (std::none_of(waiting->second.begin(), waiting->second.end(),
                          [&](const auto& other) { return other->id == bean->id; }))
             waiting->second.push_back(bean);
         return;
     }
     if (FileDownloadTask::IsUrlDowndloading(url)) return;
-    mWaitingForUrl[url] = {bean};
+    mWaitingForUrl[url] = {bean};   // also replaces a list whose download ended without telling (none should)
     auto task = std::make_shared<FileDownloadTask>(
         url, cache, nullptr, [self = mSelf, url](int32_t code, const std::string&, bool isDuplicatedTask) {
             ThumbLoader* loader = *self;
