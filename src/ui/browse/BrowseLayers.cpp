@@ -1,7 +1,6 @@
 #include "ui/browse/BrowseLayers.h"
 
 #include <regex>
-#include <stdexcept>
 
 #include "catalog/ResCenter.h"
 #include "catalog/UIModelBase.h"
@@ -30,13 +29,7 @@ namespace kubrin {
 namespace {
 
 void PushNamed(LayerMain& layer, const std::string& name, bool animate = true, const Message* msg = nullptr) {
-    LayerManager* manager = layer.Manager();
-    if (!manager) return;
-    try {
-        manager->PushLayer(name, animate, msg);
-    } catch (const std::logic_error& e) {
-        Log::Warning("Browse", e.what());
-    }
+    if (LayerManager* manager = layer.Manager()) manager->TryPushLayer(name, animate, msg);
 }
 
 // Destroys every child of the node from index `from` on, now, last first.
