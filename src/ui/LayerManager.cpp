@@ -89,6 +89,15 @@ LayerMain* LayerManager::PushLayer(const std::string& name, bool animate, const 
     return layer;
 }
 
+LayerMain* LayerManager::TryPushLayer(const std::string& name, bool animate, const Message* msg) {
+    try {
+        return PushLayer(name, animate, msg);
+    } catch (const std::logic_error& e) {
+        Log::Warning(kLabel, e.what());
+        return nullptr;
+    }
+}
+
 LayerMain* LayerManager::PopLayer(bool animEnable) {
     if (mLayerAnimating || mLayerStack.empty()) return nullptr;
     LayerMain* popped = mLayerStack.back().Get();

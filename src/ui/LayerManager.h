@@ -80,6 +80,9 @@ public:
     // known layer has; nothing is opened and later requests work as before.
     LayerMain* PushLayer(const std::string& name, bool animate = true, const Message* msg = nullptr);
     LayerMain* PushLayer(const std::string& name, const Message& msg) { return PushLayer(name, true, &msg); }
+    // For screens that offer a layer the scene may not have yet (a screen
+    // still to come): the unknown name is a warning, not a throw.
+    LayerMain* TryPushLayer(const std::string& name, bool animate = true, const Message* msg = nullptr);
     LayerMain* PopLayer(bool animEnable = true);
     LayerMain* PopToLayer(const std::string& name);
     // Null (with a warning) when a known layer already has the template's name.

@@ -156,6 +156,16 @@ TEST_F(LayerTest, AFailedPushOfAnUnknownNameOpensNothingAndLeavesNoTransition) {
     EXPECT_NE(manager->PopLayer(), nullptr);
 }
 
+// Screens that offer layers still to come push through the forgiving form.
+TEST_F(LayerTest, ATryPushOfAnUnknownNameWarnsAndOpensNothing) {
+    manager->PushLayer("Recommend");
+    EXPECT_EQ(manager->TryPushLayer("Nowhere"), nullptr);
+    EXPECT_TRUE(log.Contains("Can not find layer Nowhere"));
+    EXPECT_FALSE(manager->mLayerAnimating);
+    EXPECT_EQ(StackNames(), (Names{"Recommend"}));
+    EXPECT_EQ(manager->TryPushLayer("Discover", false), Layer("Discover"));
+}
+
 TEST_F(LayerTest, ATemplateShownTwiceIsRefusedUnlessTheFirstWasDestroyedOnClose) {
     struct Case {
         bool destroyOnClose;

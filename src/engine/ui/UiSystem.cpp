@@ -294,7 +294,7 @@ void UiSystem::Render(Scene& scene, int screenWidth, int screenHeight) {
     struct Piece {
         size_t item;
         const UiMeshBuilder::Part* part;
-        Material* material;
+        const std::shared_ptr<Material>* material;   // the graphic's, or the default
         Rect bounds;     // screen pixels
         bool clipped;    // false when the clip rectangle cuts nothing off
         int depth = 0;   // the batching layer
@@ -304,7 +304,7 @@ void UiSystem::Render(Scene& scene, int screenWidth, int screenHeight) {
         if (!built[i]) continue;
         const DrawItem& item = items[i];
         Graphic& g = *item.graphic;
-        Material* material = g.GetMaterial() ? g.GetMaterial().get() : mCache->defaultMaterial.get();
+        const std::shared_ptr<Material>* material = g.GetMaterial() ? &g.GetMaterial() : &mCache->defaultMaterial;
         const Matrix4x4& toWorld = g.GetNode().LocalToWorldMatrix();
         for (const UiMeshBuilder::Part& part : meshes[i].Parts()) {
             if (part.vertices.empty()) continue;
@@ -316,7 +316,7 @@ void UiSystem::Render(Scene& scene, int screenWidth, int screenHeight) {
         }
     }
     auto same = [&](const Piece& a, const Piece& b) {
-        return a.material == b.material && a.part->texture == b.part->texture && a.clipped == b.clipped &&
+        return *a.material == *b.material && a.part->texture == b.part->texture && a.clipped == b.clipped &&
                (!a.clipped || items[a.item].clip == items[b.item].clip);
     };
     // Pieces that do not overlap may draw in any order, so each goes to the
@@ -352,7 +352,7 @@ void UiSystem::Render(Scene& scene, int screenWidth, int screenHeight) {
         const Piece& piece = pieces[k];
         const DrawItem& item = items[piece.item];
         Graphic& g = *item.graphic;
-        const std::shared_ptr<Material>& base = g.GetMaterial() ? g.GetMaterial() : mCache->defaultMaterial;
+        const std::shared_ptr<Material>& base = *piece.material;
         const UiMeshBuilder::Part& part = *piece.part;
         if (batches.empty() || !batches.back().Same(base.get(), part.texture, piece.clipped, item.clip)) {
             batches.push_back({});

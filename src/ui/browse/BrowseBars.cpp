@@ -1,7 +1,5 @@
 #include "ui/browse/BrowseBars.h"
 
-#include <stdexcept>
-
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/Log.h"
@@ -25,13 +23,8 @@ namespace kubrin {
 namespace {
 
 // Pushing a layer the scene does not have (a screen still to come) is no crash.
-void PushNamed(LayerManager* manager, const std::string& name, bool animate = true) {
-    if (!manager) return;
-    try {
-        manager->PushLayer(name, animate);
-    } catch (const std::logic_error& e) {
-        Log::Warning("Browse", e.what());
-    }
+void PushNamed(LayerManager* manager, const std::string& name) {
+    if (manager) manager->TryPushLayer(name);
 }
 
 void Tint(Node* node, const Color& color) {

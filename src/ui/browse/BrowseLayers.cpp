@@ -1,7 +1,6 @@
 #include "ui/browse/BrowseLayers.h"
 
 #include <regex>
-#include <stdexcept>
 
 #include "catalog/ResCenter.h"
 #include "catalog/UIModelBase.h"
@@ -30,13 +29,24 @@ namespace kubrin {
 namespace {
 
 void PushNamed(LayerMain& layer, const std::string& name, bool animate = true, const Message* msg = nullptr) {
-    LayerManager* manager = layer.Manager();
-    if (!manager) return;
-    try {
-        manager->PushLayer(name, animate, msg);
-    } catch (const std::logic_error& e) {
-        Log::Warning("Browse", e.what());
-    }
+    if (LayerManager* manager = layer.Manager()) manager->TryPushLayer(name, animate, msg);
+}
+
+// A catalog request's answers for the list it fills: a retry (the player
+// tapped it on the error dialog) shows the loading icon afresh, a cancel hides it.
+std::function<void()> RetryOn(Ref<RefreshScrollRect> list) {
+    return [list] {
+        if (RefreshScrollRect* l = list.Get()) {
+            l->OnHide();
+            l->ShowLoading();
+        }
+    };
+}
+
+std::function<void()> CancelOn(Ref<RefreshScrollRect> list) {
+    return [list] {
+        if (RefreshScrollRect* l = list.Get()) l->HideLoading();
+    };
 }
 
 // Destroys every child of the node from index `from` on, now, last first.
@@ -122,15 +132,7 @@ void RecommendMain::Request() {
             [self](const std::vector<std::shared_ptr<ResModuleData>>& modules) {
                 if (self) self->SetData(modules);
             },
-            [self] {
-                if (self && self->m_Scrollrect) {
-                    self->m_Scrollrect->OnHide();
-                    self->m_Scrollrect->ShowLoading();
-                }
-            },
-            [self] {
-                if (self && self->m_Scrollrect) self->m_Scrollrect->HideLoading();
-            });
+            RetryOn(m_Scrollrect), CancelOn(m_Scrollrect));
     }
     if (m_Scrollrect) m_Scrollrect->ShowLoading();
 }
@@ -203,15 +205,7 @@ void DiscoverMain::Request() {
             [self](const std::vector<std::shared_ptr<ResModuleInfo>>& infos) {
                 if (self) self->SetData(infos);
             },
-            [self] {
-                if (self && self->m_Refresh) {
-                    self->m_Refresh->OnHide();
-                    self->m_Refresh->ShowLoading();
-                }
-            },
-            [self] {
-                if (self && self->m_Refresh) self->m_Refresh->HideLoading();
-            });
+            RetryOn(m_Refresh), CancelOn(m_Refresh));
     }
     if (m_Refresh) m_Refresh->ShowLoading();
 }

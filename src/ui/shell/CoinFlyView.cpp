@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/math/Mathf.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -19,7 +20,6 @@ namespace kubrin {
 namespace {
 
 constexpr const char* kRootName = "CoinFly";
-constexpr float kPi = 3.14159265f;
 // How far the coins burst out from the claim before they turn to the balance, in canvas units.
 constexpr float kSpread = 220.0f;
 
@@ -27,8 +27,6 @@ Ref<Node>& Target() {
     static Ref<Node> target;
     return target;
 }
-
-float SmoothStep(float t) { return t * t * (3.0f - 2.0f * t); }
 
 Vector2 Bezier(Vector2 a, Vector2 b, Vector2 c, float t) {
     const float u = 1.0f - t;
@@ -75,7 +73,7 @@ bool CoinFlyView::Launch(Node* from, Node* to) {
         image->raycastTarget = false;
         coin->SetActive(false);
         // Out in a ring around the claim, then each on its own curve to the balance.
-        const float angle = 2.0f * kPi * static_cast<float>(i) / COUNT + 0.4f;
+        const float angle = 2.0f * Mathf::kPI * static_cast<float>(i) / COUNT + 0.4f;
         const Vector2 burst = start + Vector2{std::cos(angle), std::sin(angle)} * kSpread;
         mFlights.push_back({coin, -STAGGER_SECONDS * static_cast<float>(i), start, burst, end});
     }
@@ -103,7 +101,7 @@ void CoinFlyView::Update() {
         }
         coin->SetActive(true);
         if (RectTransform* rect = RectTransform::Of(coin))
-            rect->SetAnchoredPosition(Bezier(flight.start, flight.control, flight.end, SmoothStep(t)));
+            rect->SetAnchoredPosition(Bezier(flight.start, flight.control, flight.end, Mathf::SmoothStep(0.0f, 1.0f, t)));
         const float scale = 1.0f - 0.35f * t;
         coin->SetLocalScale({scale, scale, 1.0f});
     }
@@ -115,7 +113,7 @@ void CoinFlyView::Update() {
         if (pulsed == nullptr || mPulseAge >= PULSE_SECONDS) {
             EndPulse();
         } else {
-            const float s = 1.0f + (PULSE_SCALE - 1.0f) * std::sin(kPi * mPulseAge / PULSE_SECONDS);
+            const float s = 1.0f + (PULSE_SCALE - 1.0f) * std::sin(Mathf::kPI * mPulseAge / PULSE_SECONDS);
             pulsed->SetLocalScale({mPulsedScale.x * s, mPulsedScale.y * s, mPulsedScale.z});
         }
     }
