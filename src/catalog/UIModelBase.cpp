@@ -1,7 +1,6 @@
 #include "catalog/UIModelBase.h"
 
 #include <charconv>
-#include <stdexcept>
 #include <utility>
 
 #include "catalog/BundleUtils.h"
@@ -217,11 +216,7 @@ void UIModelBase::Go2Game(int32_t mode) {
         Log::Warning("UIModelBase", "no layer manager to open " + mData->id);
         return;
     }
-    try {
-        manager->PushLayer("VoxelGame", true, &msg);
-    } catch (const std::logic_error& e) {
-        Log::Warning("UIModelBase", e.what());
-    }
+    manager->TryPushLayer("VoxelGame", true, &msg);
 }
 
 void UIModelBase::OnClickCollect(Node*) {
