@@ -3,7 +3,6 @@
 #include "app/HouseVideoStage.h"
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -55,16 +54,6 @@ void RegisterAppComponents() {
 
 namespace {
 
-// "2017.ice_cream_van" -> "Ice cream van": a catalog model's name from its id.
-std::string TitleOf(const std::filesystem::path& preview) {
-    std::string id = preview.stem().string();
-    const size_t dot = id.find('.');
-    std::string title = dot == std::string::npos ? id : id.substr(dot + 1);
-    std::replace(title.begin(), title.end(), '_', ' ');
-    if (!title.empty()) title[0] = char(std::toupper(static_cast<unsigned char>(title[0])));
-    return title;
-}
-
 // The house ads promote the catalog's models with their own previews (our
 // art), taken in turn; a video replays its model's colouring live, or shows
 // the preview when the model cannot be had. Without the served catalog next
@@ -86,9 +75,7 @@ void GiveAdsTheirArt(DesktopHost& host, Engine& engine) {
         if (!previews->empty()) {
             content.picture = (*previews)[size_t(serial) % previews->size()];
             // The model's name in the player's language, as the completion banner gives it.
-            const std::string stem = content.picture.stem().string();
-            content.title = Localization::Instance().GetText(
-                VoxelGameMain::LOCALIZATION_MODEL_NAME_PREFIX + stem.substr(stem.find('.') + 1), TitleOf(content.picture));
+            content.title = VoxelGameMain::ModelTitle(content.picture.stem().string());
         }
         content.countdown = Localization::Instance().GetText("ads_video_countdown", content.countdown);
         if (module == HouseAdService::REWARDED_VIDEO && !content.picture.empty()) {

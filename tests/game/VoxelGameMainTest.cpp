@@ -50,6 +50,7 @@
 #include "ui/UIAnimation.h"
 #include "ui/shell/AdManager.h"
 #include "ui/shell/GameMain.h"
+#include "ui/shell/Localization.h"
 #include "ui/shell/LocalizationUI.h"
 #include "ui/shell/ToastView.h"
 #include "support/BrowseStandIns.h"
@@ -288,6 +289,17 @@ TEST_F(VoxelGameMainTest, CompletingAModelCelebratesOnlyWhatWasFilledHere) {
     EXPECT_TRUE(Shown("ensure_complete"));
     EXPECT_EQ(Stats("voxel_color_finish"), 0u);
     EXPECT_FALSE(layer->m_CompleteEffect->ActiveSelf());
+}
+
+// The completion banner and the house ads name a model alike: the sheets'
+// name in the player's language, else the id after its number read as words.
+TEST_F(VoxelGameMainTest, AModelsTitleIsItsSheetNameElseItsIdInWords) {
+    Localization::Instance().SetLocalLanguage(Localization::LANGUAGE_JAPANESE);
+    const struct {
+        const char* id;
+        const char* title;
+    } cases[] = {{"1001.cat", "\u306d\u3053"}, {"2017.ice_cream_van", "Ice cream van"}, {"blocks", "Blocks"}};
+    for (const auto& c : cases) EXPECT_EQ(VoxelGameMain::ModelTitle(c.id), c.title) << c.id;
 }
 
 TEST_F(VoxelGameMainTest, TheReplayEndsOnTheAnimationButtonWhenTheBundleHasOne) {
