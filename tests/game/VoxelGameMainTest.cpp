@@ -488,21 +488,17 @@ TEST_F(VoxelGameMainTest, AToastShowsItsTextThenFades) {
 
 class VoxelGameShareTest : public VoxelGameMainTest {
 protected:
-    static void SetUpTestSuite() { sWindow = CreateHeadlessWindow(96, 128, sError).release(); }
-    static void TearDownTestSuite() {
-        RenderTexture::ClearPool();
-        delete sWindow;
-        sWindow = nullptr;
-    }
+    static void SetUpTestSuite() { sDevice.Open(96, 128); }
+    static void TearDownTestSuite() { sDevice.Close(); }
     void SetUp() override {
-        if (!sWindow) GTEST_SKIP() << "no headless EGL device could be created: " << sError;
+        if (!sDevice) GTEST_SKIP() << sDevice.SkipReason();
         VoxelGameMainTest::SetUp();
         RegisterShareComponents();
         RenderPipeline::Attach(engine);
         ScreenRecorder::SetVideosFolder(dir / "Videos");
     }
     void TearDown() override {
-        if (!sWindow) return;
+        if (!sDevice) return;
         RecorderHelper::Shutdown();
         VoxelGameMainTest::TearDown();
     }
@@ -514,11 +510,8 @@ protected:
         Node* node = layer->mShareSubLayer.Get();
         return node != nullptr ? node->GetComponent<ShareSubLayer>() : nullptr;
     }
-    static Window* sWindow;
-    static std::string sError;
+    static inline SuiteDevice sDevice;
 };
-Window* VoxelGameShareTest::sWindow = nullptr;
-std::string VoxelGameShareTest::sError;
 
 TEST_F(VoxelGameShareTest, TheReplaysEndOpensThePanelWiredToTheGame) {
     PackModel(false);
