@@ -1,5 +1,6 @@
 #include "app/AppScene.h"
 
+#include "app/EmbeddedContent.h"
 #include "app/HouseVideoStage.h"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ void GiveAdsTheirArt(DesktopHost& host, Engine& engine) {
     namespace fs = std::filesystem;
     auto previews = std::make_shared<std::vector<fs::path>>();
     std::error_code ec;
-    const fs::path folder = Paths::ResourcePath() / ".." / "content" / "served" / "previews";
+    const fs::path folder = DefaultContentDir() / "previews";
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         if (it->path().extension() == ".png") previews->push_back(it->path());
     std::sort(previews->begin(), previews->end());
@@ -81,7 +82,7 @@ void GiveAdsTheirArt(DesktopHost& host, Engine& engine) {
         if (module == HouseAdService::REWARDED_VIDEO && !content.picture.empty()) {
             // The served bundle of the model, else the shipped one.
             content.stage = [at, picture = content.picture](int width, int height) -> std::unique_ptr<HouseAdStage> {
-                const fs::path served = Paths::ResourcePath() / ".." / "content" / "served" / "bundles";
+                const fs::path served = DefaultContentDir() / "bundles";
                 return HouseVideoStage::ForPreview(at->GetScene(), picture, {served, Paths::ResourcePath() / "models"},
                                                    width, height);
             };
