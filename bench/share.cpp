@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "../tests/engine/HeadlessWindow.h"
 #include "app/DemoScene.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
@@ -40,12 +41,8 @@ struct Stage {
 
     Stage() {
         Log::Capture quiet;
-        WindowOptions o;
-        o.headless = true;
-        o.width = kWidth;
-        o.height = kHeight;
         std::string error;
-        window = Window::Create(o, &error);
+        window = test::CreateHeadlessWindow(kWidth, kHeight, error);
         if (!window) return;
         RenderPipeline::Attach(engine);
         demo::CreateDemoScene(engine);

@@ -1,9 +1,9 @@
 #include "app/AppScene.h"
 
+#include "app/EmbeddedContent.h"
 #include "app/HouseVideoStage.h"
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -55,16 +55,6 @@ void RegisterAppComponents() {
 
 namespace {
 
-// "2017.ice_cream_van" -> "Ice cream van": a catalog model's name from its id.
-std::string TitleOf(const std::filesystem::path& preview) {
-    std::string id = preview.stem().string();
-    const size_t dot = id.find('.');
-    std::string title = dot == std::string::npos ? id : id.substr(dot + 1);
-    std::replace(title.begin(), title.end(), '_', ' ');
-    if (!title.empty()) title[0] = char(std::toupper(static_cast<unsigned char>(title[0])));
-    return title;
-}
-
 // The house ads promote the catalog's models with their own previews (our
 // art), taken in turn; a video replays its model's colouring live, or shows
 // the preview when the model cannot be had. Without the served catalog next
@@ -73,7 +63,7 @@ void GiveAdsTheirArt(DesktopHost& host, Engine& engine) {
     namespace fs = std::filesystem;
     auto previews = std::make_shared<std::vector<fs::path>>();
     std::error_code ec;
-    const fs::path folder = Paths::ResourcePath() / ".." / "content" / "served" / "previews";
+    const fs::path folder = DefaultContentDir() / "previews";
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         if (it->path().extension() == ".png") previews->push_back(it->path());
     std::sort(previews->begin(), previews->end());
@@ -86,15 +76,13 @@ void GiveAdsTheirArt(DesktopHost& host, Engine& engine) {
         if (!previews->empty()) {
             content.picture = (*previews)[size_t(serial) % previews->size()];
             // The model's name in the player's language, as the completion banner gives it.
-            const std::string stem = content.picture.stem().string();
-            content.title = Localization::Instance().GetText(
-                VoxelGameMain::LOCALIZATION_MODEL_NAME_PREFIX + stem.substr(stem.find('.') + 1), TitleOf(content.picture));
+            content.title = VoxelGameMain::ModelTitle(content.picture.stem().string());
         }
         content.countdown = Localization::Instance().GetText("ads_video_countdown", content.countdown);
         if (module == HouseAdService::REWARDED_VIDEO && !content.picture.empty()) {
             // The served bundle of the model, else the shipped one.
             content.stage = [at, picture = content.picture](int width, int height) -> std::unique_ptr<HouseAdStage> {
-                const fs::path served = Paths::ResourcePath() / ".." / "content" / "served" / "bundles";
+                const fs::path served = DefaultContentDir() / "bundles";
                 return HouseVideoStage::ForPreview(at->GetScene(), picture, {served, Paths::ResourcePath() / "models"},
                                                    width, height);
             };

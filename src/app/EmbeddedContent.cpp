@@ -38,7 +38,9 @@ void StorePort(const std::filesystem::path& file, int port) {
 
 }  // namespace
 
-std::filesystem::path DefaultContentDir() { return Paths::ResourcePath().parent_path() / "content" / "served"; }
+// Through "..", not parent_path(): a resource folder given with a trailing
+// slash ("--res-dir data/") has itself as its parent path.
+std::filesystem::path DefaultContentDir() { return Paths::ResourcePath() / ".." / "content" / "served"; }
 
 EmbeddedContentServer::EmbeddedContentServer(bool wanted, const std::filesystem::path& contentDir,
                                              const std::filesystem::path& dataDir) {

@@ -25,6 +25,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/NodeTemplate.h"
 #include "engine/scene/Scene.h"
+#include "ui/SceneUtil.h"
 
 namespace kubrin {
 
@@ -40,11 +41,6 @@ constexpr float kCameraDistance = 20.0f;
 // The previews' ground, so the live picture sits in the card as the still one did.
 constexpr Color kGround{0.914f, 0.925f, 0.957f, 1.0f};
 constexpr int kNumberRows = 4, kNumberCols = 8;   // the game's numbers atlas
-
-void OnLayer(Node& node, int layer) {
-    node.SetLayer(layer);
-    for (Node* child : node.Children()) OnLayer(*child, layer);
-}
 
 // The fill order of a player who paints number by number, each from the
 // bottom up: the colours come one by one, as in the game.
@@ -194,7 +190,7 @@ bool HouseVideoStage::Build(Scene& scene, const fs::path& path, const std::strin
                                                RenderTextureFormat::ARGB32, 4);
     camera->SetTargetTexture(mTexture);
     mCamera = camera;
-    OnLayer(*root, LAYER);
+    SceneUtil::SetLayerInViewTree(root, LAYER);
     return true;
 }
 

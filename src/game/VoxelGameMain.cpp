@@ -61,6 +61,15 @@ int32_t NumericIdOf(const std::string& id) {
 
 }  // namespace
 
+std::string VoxelGameMain::ModelTitle(const std::string& id) {
+    const size_t dot = id.find('.');
+    const std::string name = dot == std::string::npos ? id : id.substr(dot + 1);
+    std::string fallback = name;
+    std::replace(fallback.begin(), fallback.end(), '_', ' ');
+    if (!fallback.empty()) fallback[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(fallback[0])));
+    return Localization::Instance().GetText(LOCALIZATION_MODEL_NAME_PREFIX + name, fallback);
+}
+
 void VoxelGameMain::Describe(ComponentType<VoxelGameMain>& type) {
     DescribeLayerFields(type);
     type.Field("m_NavigationBars", &VoxelGameMain::m_NavigationBars)
@@ -399,11 +408,7 @@ void VoxelGameMain::ShowCompleteEffect(bool show) {
     Node* effect = m_CompleteEffect.Get();
     if (effect == nullptr) return;
     if (show) {
-        // "2001.fox": the sheets name "fox" in the player's language; a model they do not know shows "Fox".
-        const std::string name = mIdStr.substr(mIdStr.find('.') == std::string::npos ? 0 : mIdStr.find('.') + 1);
-        std::string fallback = name;
-        if (!fallback.empty()) fallback[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(fallback[0])));
-        const std::string title = Localization::Instance().GetText(LOCALIZATION_MODEL_NAME_PREFIX + name, fallback);
+        const std::string title = ModelTitle(mIdStr);
         const std::string pattern = Localization::Instance().GetText("game_complete_title", "Well done!");
         SceneUtil::SetText(effect->FindDescendant("title"), pattern);
         SceneUtil::SetText(effect->FindDescendant("name"), title);

@@ -51,6 +51,10 @@ public:
     static constexpr const char* ENSURE_BUTTON_PLAYBACK = "ensure_playback";
     static constexpr const char* LAYER_NAME = "VoxelGame";
 
+    // A model's name in the player's language from its id: "2017.ice_cream_van" takes the sheets'
+    // "model_name_ice_cream_van", or else reads "Ice cream van".
+    static std::string ModelTitle(const std::string& id);
+
     // The developer flag (--debug): the "fill_all" button exists only with it.
     static inline bool sDebugButtons = false;
 

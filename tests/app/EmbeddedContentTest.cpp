@@ -1,6 +1,7 @@
 #include "app/EmbeddedContent.h"
 
 #include "EmbeddedServer.h"
+#include "engine/platform/Paths.h"
 #include "net/ServerAddresses.h"
 
 #include <arpa/inet.h>
@@ -97,6 +98,21 @@ TEST_F(EmbeddedContentTest, StaysOffWhenAServerIsConfiguredOrTheCatalogIsMissing
     EXPECT_EQ(missing.Port(), 0);
     EXPECT_FALSE(ServerAddresses::IsConfigured());
     EXPECT_FALSE(server::EmbeddedServer::IsRunning());
+}
+
+// The catalog beside the shipped data, whether or not the data folder was
+// given with a trailing slash.
+TEST_F(EmbeddedContentTest, TheDefaultCatalogIsBesideTheResourceFolder) {
+    const fs::path data = Paths::PersistentDataPath(), cache = Paths::TemporaryCachePath(),
+                   resources = Paths::ResourcePath();
+    fs::create_directories(mData / "data");
+    fs::create_directories(mData / "content" / "served");
+    for (const fs::path& given : {mData / "data", mData / "data/"}) {
+        Paths::Set(mData, mData / "cache", given);
+        std::error_code ec;
+        EXPECT_TRUE(fs::equivalent(DefaultContentDir(), mData / "content" / "served", ec)) << given << ": " << ec.message();
+    }
+    Paths::Set(data, cache, resources);
 }
 
 }  // namespace

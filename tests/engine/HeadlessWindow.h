@@ -8,6 +8,7 @@
 
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -30,6 +31,29 @@ inline std::unique_ptr<Window> CreateHeadlessWindow(int width, int height, std::
     o.height = height;
     return Window::Create(o, &error);
 }
+
+// One offscreen device for the tests of a suite; without one they skip:
+//
+//   static inline test::SuiteDevice sDevice;
+//   static void SetUpTestSuite() { sDevice.Open(64, 96); }
+//   static void TearDownTestSuite() { sDevice.Close(); }
+//   void SetUp() override { if (!sDevice) GTEST_SKIP() << sDevice.SkipReason(); ... }
+class SuiteDevice {
+public:
+    void Open(int width, int height) { mWindow = CreateHeadlessWindow(width, height, mError); }
+    // The pooled render targets go while their context is still there.
+    void Close() {
+        RenderTexture::ClearPool();
+        mWindow.reset();
+        Screen::Reset();
+    }
+    explicit operator bool() const { return mWindow != nullptr; }
+    std::string SkipReason() const { return "no headless EGL device could be created: " + mError; }
+
+private:
+    std::unique_ptr<Window> mWindow;
+    std::string mError;
+};
 
 // An orthographic camera 10 units in front of the origin, drawing into `target`
 // over a solid background.

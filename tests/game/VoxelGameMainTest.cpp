@@ -50,6 +50,7 @@
 #include "ui/UIAnimation.h"
 #include "ui/shell/AdManager.h"
 #include "ui/shell/GameMain.h"
+#include "ui/shell/Localization.h"
 #include "ui/shell/LocalizationUI.h"
 #include "ui/shell/ToastView.h"
 #include "support/BrowseStandIns.h"
@@ -290,6 +291,17 @@ TEST_F(VoxelGameMainTest, CompletingAModelCelebratesOnlyWhatWasFilledHere) {
     EXPECT_FALSE(layer->m_CompleteEffect->ActiveSelf());
 }
 
+// The completion banner and the house ads name a model alike: the sheets'
+// name in the player's language, else the id after its number read as words.
+TEST_F(VoxelGameMainTest, AModelsTitleIsItsSheetNameElseItsIdInWords) {
+    Localization::Instance().SetLocalLanguage(Localization::LANGUAGE_JAPANESE);
+    const struct {
+        const char* id;
+        const char* title;
+    } cases[] = {{"1001.cat", "\u306d\u3053"}, {"2017.ice_cream_van", "Ice cream van"}, {"blocks", "Blocks"}};
+    for (const auto& c : cases) EXPECT_EQ(VoxelGameMain::ModelTitle(c.id), c.title) << c.id;
+}
+
 TEST_F(VoxelGameMainTest, TheReplayEndsOnTheAnimationButtonWhenTheBundleHasOne) {
     PackModel();
     ASSERT_NE(Open(VoxelGameMain::MODE_DEFAULT), nullptr);
@@ -476,21 +488,17 @@ TEST_F(VoxelGameMainTest, AToastShowsItsTextThenFades) {
 
 class VoxelGameShareTest : public VoxelGameMainTest {
 protected:
-    static void SetUpTestSuite() { sWindow = CreateHeadlessWindow(96, 128, sError).release(); }
-    static void TearDownTestSuite() {
-        RenderTexture::ClearPool();
-        delete sWindow;
-        sWindow = nullptr;
-    }
+    static void SetUpTestSuite() { sDevice.Open(96, 128); }
+    static void TearDownTestSuite() { sDevice.Close(); }
     void SetUp() override {
-        if (!sWindow) GTEST_SKIP() << "no headless EGL device could be created: " << sError;
+        if (!sDevice) GTEST_SKIP() << sDevice.SkipReason();
         VoxelGameMainTest::SetUp();
         RegisterShareComponents();
         RenderPipeline::Attach(engine);
         ScreenRecorder::SetVideosFolder(dir / "Videos");
     }
     void TearDown() override {
-        if (!sWindow) return;
+        if (!sDevice) return;
         RecorderHelper::Shutdown();
         VoxelGameMainTest::TearDown();
     }
@@ -502,11 +510,8 @@ protected:
         Node* node = layer->mShareSubLayer.Get();
         return node != nullptr ? node->GetComponent<ShareSubLayer>() : nullptr;
     }
-    static Window* sWindow;
-    static std::string sError;
+    static inline SuiteDevice sDevice;
 };
-Window* VoxelGameShareTest::sWindow = nullptr;
-std::string VoxelGameShareTest::sError;
 
 TEST_F(VoxelGameShareTest, TheReplaysEndOpensThePanelWiredToTheGame) {
     PackModel(false);

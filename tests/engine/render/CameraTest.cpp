@@ -109,17 +109,10 @@ TEST_F(CameraMath, MainIsTheCameraTaggedMainCamera) {
 
 class CameraRendering : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        sWindow = test::CreateHeadlessWindow(32, 32, sError).release();
-    }
-    static void TearDownTestSuite() {
-        RenderTexture::ClearPool();
-        delete sWindow;
-        sWindow = nullptr;
-        Screen::Reset();
-    }
+    static void SetUpTestSuite() { sDevice.Open(32, 32); }
+    static void TearDownTestSuite() { sDevice.Close(); }
     void SetUp() override {
-        if (!sWindow) GTEST_SKIP() << "no headless EGL device could be created: " << sError;
+        if (!sDevice) GTEST_SKIP() << sDevice.SkipReason();
         RenderSettings::Reset();
         RenderPipeline::Attach(engine);
         target = std::make_shared<RenderTexture>(32, 32, 24);
@@ -137,16 +130,13 @@ protected:
         return out.GetPixel32(16, 16);
     }
 
-    static Window* sWindow;
-    static std::string sError;
+    static inline test::SuiteDevice sDevice;
     Engine engine;
     Camera* camera = nullptr;
     Node* quad = nullptr;
     std::shared_ptr<RenderTexture> target;
     std::shared_ptr<Material> red;
 };
-Window* CameraRendering::sWindow = nullptr;
-std::string CameraRendering::sError;
 
 TEST_F(CameraRendering, DrawsVisibleRenderersOfItsLayers) {
     engine.Step(0.016f);

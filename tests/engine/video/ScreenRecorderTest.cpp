@@ -35,15 +35,10 @@ namespace fs = std::filesystem;
 // top half, so a picture stored upside down shows in the luma of its rows.
 class Recording : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { sWindow = test::CreateHeadlessWindow(64, 96, sError).release(); }
-    static void TearDownTestSuite() {
-        RenderTexture::ClearPool();
-        delete sWindow;
-        sWindow = nullptr;
-        Screen::Reset();
-    }
+    static void SetUpTestSuite() { sDevice.Open(64, 96); }
+    static void TearDownTestSuite() { sDevice.Close(); }
     void SetUp() override {
-        if (!sWindow) GTEST_SKIP() << "no headless EGL device could be created: " << sError;
+        if (!sDevice) GTEST_SKIP() << sDevice.SkipReason();
         std::string pattern = (fs::temp_directory_path() / "kubrin-rec-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
@@ -72,15 +67,12 @@ protected:
         return c;
     }
 
-    static Window* sWindow;
-    static std::string sError;
+    static inline test::SuiteDevice sDevice;
     fs::path dir;
     Engine engine;
     Camera* camera = nullptr;
     std::shared_ptr<RenderTexture> target;
 };
-Window* Recording::sWindow = nullptr;
-std::string Recording::sError;
 
 TEST_F(Recording, StoresAnUprightH264Mp4OfTheScaledVideoTime) {
     ScreenRecorder recorder;

@@ -158,15 +158,10 @@ TEST(RecorderHelperTest, RemovesOlderRecordingsButNeverTheNewOne) {
 // is then the whole camera picture).
 class ShareFlow : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { sWindow = test::CreateHeadlessWindow(96, 128, sError).release(); }
-    static void TearDownTestSuite() {
-        RenderTexture::ClearPool();
-        delete sWindow;
-        sWindow = nullptr;
-        Screen::Reset();
-    }
+    static void SetUpTestSuite() { sDevice.Open(96, 128); }
+    static void TearDownTestSuite() { sDevice.Close(); }
     void SetUp() override {
-        if (!sWindow) GTEST_SKIP() << "no headless EGL device could be created: " << sError;
+        if (!sDevice) GTEST_SKIP() << sDevice.SkipReason();
         Paths::Set(dir / "data", dir / "cache", Paths::ResourcePath());
         AppUtils::SetHost(&host);
         RegisterUiComponents();
@@ -201,16 +196,13 @@ protected:
     void Tap(const char* button) { share->OnClick(share->GetNode().FindDescendant(button)); }
     size_t Count(const char* call) const { return host.Named(call).size(); }
 
-    static Window* sWindow;
-    static std::string sError;
+    static inline test::SuiteDevice sDevice;
     kubrin::testing::TestDir dir;
     RecordingHost host;
     Engine engine;
     Node* game = nullptr;
     ShareSubLayer* share = nullptr;
 };
-Window* ShareFlow::sWindow = nullptr;
-std::string ShareFlow::sError;
 
 TEST_F(ShareFlow, TapsCountOnlyAfterHalfASecondAndNotDuringTheFlash) {
     Seconds(0.3f);
